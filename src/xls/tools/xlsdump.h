@@ -1,0 +1,18 @@
+// Subcommand registry of xlsdump. A subcommand file defines a function and registers it:
+//   static const xlsdump::Register reg{"streams", "streams FILE", &RunStreams};
+// The function gets the arguments after the subcommand name and returns the exit status;
+// an EExcelException escaping it is printed on standard error with status 1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace xlsdump {
+
+using Command = int (*)(const std::vector<std::string>& args);
+
+struct Register {
+  Register(const char* name, const char* usage, Command run);
+};
+
+}  // namespace xlsdump

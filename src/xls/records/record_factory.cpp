@@ -175,19 +175,24 @@ std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader
     case kIdArray: {
       auto* formula = dynamic_cast<TFormulaRecord*>(record.get());
       if (!formula) Fail(kErrFileInvalid);
-      const std::uint16_t id = RecordHeader.Id;
       std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
-      if (id == kIdTable)
-        formula->SetTableRecord(std::unique_ptr<TTableRecord>(static_cast<TTableRecord*>(companion.release())));
-      else
-        formula->SetArrayRecord(std::unique_ptr<TArrayRecord>(static_cast<TArrayRecord*>(companion.release())));
+      if (auto* table = dynamic_cast<TTableRecord*>(companion.get())) {
+        companion.release();
+        formula->SetTableRecord(std::unique_ptr<TTableRecord>(table));
+      } else if (auto* array = dynamic_cast<TArrayRecord*>(companion.get())) {
+        companion.release();
+        formula->SetArrayRecord(std::unique_ptr<TArrayRecord>(array));
+      }
       break;
     }
     case kIdScreenTip: {
       auto* link = dynamic_cast<THLinkRecord*>(record.get());
       if (!link) Fail(kErrFileInvalid);
       std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
-      link->AddHint(std::unique_ptr<TScreenTipRecord>(static_cast<TScreenTipRecord*>(companion.release())));
+      if (auto* tip = dynamic_cast<TScreenTipRecord*>(companion.get())) {
+        companion.release();
+        link->AddHint(std::unique_ptr<TScreenTipRecord>(tip));
+      }
       break;
     }
     case kIdString:

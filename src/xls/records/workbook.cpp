@@ -91,4 +91,11 @@ TWorkSheet* TWorkbook::GetWorkSheets(std::size_t Index) const {
   return ws;
 }
 
+void LoadWorkbookFile(const std::string& aPath, TWorkbook& aWorkbook) {
+  TFileStream in(aPath, TFileStream::Mode::ReadOnly);
+  TOle2File ole(in);
+  ole.SelectStream("Workbook");
+  aWorkbook.LoadFromStream(ole);
+}
+
 }  // namespace xls

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "xls/records/record_stream.h"
@@ -44,5 +45,9 @@ class TWorkbook {
   bool GetIsXltTemplate() const { return FGlobals->FIsXltTemplate; }
   void SetIsXltTemplate(bool v) { FGlobals->FIsXltTemplate = v; }
 };
+
+// Opens a workbook file and loads its "Workbook" stream (developer tools and tests;
+// the access layer has its own open path).
+void LoadWorkbookFile(const std::string& aPath, TWorkbook& aWorkbook);
 
 }  // namespace xls

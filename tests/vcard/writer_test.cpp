@@ -118,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BreakInCategories30", vv30, [](TvContact& c) { c.Categories = {"a\nb"}; }, "CATEGORIES:\"a\\nb\""},
         LineCase{"NoBreakKeepsEqualsSign21", vv21, [](TvContact& c) { c.JobTitle = "x=y"; }, "TITLE:x=y"},
         // Addresses: plain text in 3.0 and 4.0, quoted-printable of the right code page in 2.1.
-        LineCase{"Address30PlainWithBreaks", vv30, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "1 rue\r\nBât. B"; a.Country = "€"; }, "ADR;TYPE=HOME:;;1 rue\\nBât. B;;;;€"},
+        LineCase{"Address30PlainWithBreaks", vv30, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "1 rue\r\nBât. B, 2;3\\"; a.Country = "€"; }, "ADR;TYPE=HOME:;;1 rue\\nBât. B\\, 2\\;3\\\\;;;;€"},
         LineCase{"Address30Work", vv30, [](TvContact& c) { auto& a = c.Addresses.Add(); a.AddressType = ftWork; a.Preferred = true; }, "ADR;TYPE=PREF;TYPE=WORK:;;;;;;"},
         LineCase{"Address21EuroAndOeAreAnsiBytes", vv21, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "Cœur 5 €"; a.City = "Orléans"; }, "ADR;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE;HOME:;;C=9Cur 5 =80;Orl=E9ans;;;"},
+        LineCase{"Address21SemicolonEscaped", vv21, [](TvContact& c) { c.Addresses.Add().Street = "5; bis"; }, "ADR;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE;HOME:;;5\\; bis;;;;"},
         LineCase{"Address21OutsideAnsiIsUtf8", vv21, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "é"; a.City = "Łódź"; }, "ADR;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE;HOME:;;=C3=A9;=C5=81=C3=B3d=C5=BA;;;"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -120,7 +120,8 @@ class TOle2AllocTable {
   void ResetCache();
 
  private:
-  std::vector<std::uint32_t> FSeen;  // walk generation that last visited each sector
+  // Walk generation that last visited each sector: a revisit within one walk is a cycle.
+  std::vector<std::uint32_t> FSeen;
   std::uint32_t FGeneration = 0;
 };
 
@@ -188,6 +189,10 @@ class TSectorBuffer {
  private:
   std::int64_t FSectorId = -1;
 };
+
+// Directory names as UTF-8 and back (malformed sequences become U+FFFD).
+std::string Ole2NameToUtf8(std::u16string_view Name);
+std::u16string Utf8ToOle2Name(std::string_view Name);
 
 // One stream entry as listed by StreamEntries().
 struct TOle2StreamEntry {
@@ -260,7 +265,8 @@ class TOle2File {
   void CheckWriting() const;
   void AppendToOutput(const void* Buffer, std::size_t Count);
   void FinishWrite();
-  std::int64_t MaxSectors() const;
+  // Follows a chain of the input FAT to its end, failing on a cycle or a step outside it.
+  std::vector<std::int64_t> ChainOf(std::int64_t Start) const;
 
   TStream* FStream;
   TOle2Header Header;
@@ -275,6 +281,10 @@ class TOle2File {
   std::int64_t DIRStartPos = -1;
   bool FNotXls97 = false;
   bool FClosed = false;
+  bool FWriteFinished = false;
+  // Sectors the input can hold plus the header's 109 DIFAT entries: no valid walk over
+  // sector links takes more steps than this.
+  std::int64_t FMaxSectors = 0;
 };
 
 }  // namespace xls

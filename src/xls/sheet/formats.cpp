@@ -197,7 +197,7 @@ std::unique_ptr<TPaletteRecord> TPaletteRecord::CreateStandard() {
   xls::SetU16(data.data(), data.size(), 0, kPaletteSize);
   for (int i = 0; i < kPaletteSize; ++i)
     xls::SetU32(data.data(), data.size(), 2 + 4 * std::size_t(i), DefaultPalette()[std::size_t(i)]);
-  return std::make_unique<TPaletteRecord>(kIdPalette, std::move(data));
+  return std::make_unique<TPaletteRecord>(0x0092, std::move(data));
 }
 
 std::uint32_t TPaletteRecord::GetColor(int Index) const {

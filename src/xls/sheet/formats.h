@@ -16,11 +16,6 @@
 
 namespace xls {
 
-inline constexpr std::uint16_t kIdXF = 0x00E0;
-inline constexpr std::uint16_t kIdFont = 0x0031;
-inline constexpr std::uint16_t kIdFormat = 0x041E;
-inline constexpr std::uint16_t kIdStyle = 0x0293;
-inline constexpr std::uint16_t kIdPalette = 0x0092;
 
 class TFontRecord : public TBaseRecord {
  public:
@@ -64,6 +59,7 @@ class TFormatRecordList : public TTypedRecordList<TFormatRecord> {
   // The text of a format id: its FORMAT record, else the built-in text (ids 14 and 22
   // built from the locale), else empty.
   std::string GetFormat(int FormatId, const TFormatSettings& Locale);
+  std::string GetFormat(int FormatId) { return GetFormat(FormatId, TFormatSettings::Default()); }
 };
 
 class TXFRecord : public TBaseRecord {
@@ -95,6 +91,10 @@ class TXFRecord : public TBaseRecord {
 
   TVntFormat VntFormat(const TFontRecordList& FontList, TFormatRecordList& FormatList,
                        const TFormatSettings& Locale) const;
+  // With the user's locale for the date formats 14 and 22.
+  TVntFormat VntFormat(const TFontRecordList& FontList, TFormatRecordList& FormatList) const {
+    return VntFormat(FontList, FormatList, TFormatSettings::Default());
+  }
 };
 
 class TXFRecordList : public TTypedRecordList<TXFRecord> {};

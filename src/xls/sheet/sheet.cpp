@@ -7,6 +7,8 @@ namespace xls {
 
 namespace {
 
+constexpr std::uint16_t kIdCodeName = 0x01BA;
+
 void SaveSection(const TBaseSection& s, const TBaseRecordList& records, TStream& DataStream) {
   if (s.FBOF) s.FBOF->SaveToStream(DataStream);
   records.SaveToStream(DataStream);

@@ -15,7 +15,6 @@ class TSST;
 
 inline constexpr std::uint16_t kIdWindow2 = 0x023E;
 inline constexpr std::uint16_t kIdDimensions = 0x0200;
-inline constexpr std::uint16_t kIdCodeName = 0x01BA;
 inline constexpr std::uint16_t kIdBegin = 0x1033;
 inline constexpr std::uint16_t kIdEnd = 0x1034;
 

@@ -10,6 +10,8 @@ namespace xls {
 
 namespace {
 
+constexpr std::uint16_t kIdCodeName = 0x01BA;
+
 constexpr std::uint16_t kIdObj = 0x005D;
 constexpr std::uint16_t kIdDrawing = 0x00EC;
 constexpr std::uint16_t kIdNote = 0x001C;

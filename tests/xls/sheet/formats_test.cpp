@@ -11,6 +11,8 @@ namespace {
 using testing_util::Body;
 using testing_util::Bytes;
 
+constexpr std::uint16_t kIdXF = 0x00E0, kIdFont = 0x0031, kIdFormat = 0x041E, kIdPalette = 0x0092;
+
 TFormatSettings DayFirst() {
   TFormatSettings s;
   s.ShortDateFormat = "dd/MM/yyyy";

@@ -1,0 +1,153 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/conversion.h"
+#include "app/grid_loader.h"
+#include "app/memory_controls.h"
+#include "grid/sheet_grid.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: xls2vcard INPUT -o OUT.vcf [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
+    "  INPUT   a UTF-8 tab-separated text file whose first line holds the column headers\n"
+    "  COLUMN  a header text of the first line, or a column number counted from 1\n"
+    "  LABEL   one of: Nom, Prénom, Préfixe du nom, Société, Catégorie, N° de Téléphone,\n"
+    "          Autre numéro, Email, Adresse, Code Postal, Ville\n"
+    "Pairs are applied in the order given. The default version is 3.0.\n";
+
+struct TOptions {
+  std::string input;
+  std::string output;
+  int version_index = 1;
+  std::vector<std::pair<std::string, std::string>> maps;
+};
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Returns an error text, empty when the arguments are usable.
+std::string Parse(const std::vector<std::string>& args, TOptions& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "-o" || a == "--output") {
+      if (!value(o.output)) return "missing file name after " + a;
+    } else if (a == "--version") {
+      std::string v;
+      if (!value(v)) return "missing version after --version";
+      if (v == "2.1") o.version_index = 0;
+      else if (v == "3.0") o.version_index = 1;
+      else if (v == "4.0") o.version_index = 2;
+      else return "unknown version \"" + v + "\" (2.1, 3.0 or 4.0)";
+    } else if (a == "--map") {
+      std::string m;
+      if (!value(m)) return "missing COLUMN=LABEL after --map";
+      std::size_t eq = m.rfind('=');
+      if (eq == std::string::npos || eq == 0) return "--map expects COLUMN=LABEL, got \"" + m + "\"";
+      o.maps.emplace_back(m.substr(0, eq), m.substr(eq + 1));
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return "unknown option " + a;
+    } else if (o.input.empty()) {
+      o.input = a;
+    } else {
+      return "more than one input file";
+    }
+  }
+  if (o.input.empty()) return "no input file";
+  return {};
+}
+
+// The column-list item a COLUMN argument stands for: a header text (the first
+// column with that header still offered), else a column number. Empty if neither.
+std::string ItemFor(const std::string& column, const grid::TSheetGrid& grid, const TMemoryPickList& champs) {
+  std::string fallback;
+  for (int a = 1; a < grid.ColCount(); ++a) {
+    if (grid.Cells(a, 1) != column) continue;
+    std::string item = std::to_string(a) + " - " + column;
+    if (std::find(champs.Items().begin(), champs.Items().end(), item) != champs.Items().end()) return item;
+    if (fallback.empty()) fallback = item;
+  }
+  if (!fallback.empty()) return fallback;
+  if (AllDigits(column)) {
+    int a = std::stoi(column);
+    if (a >= 1 && a < grid.ColCount() && !grid.Cells(a, 1).empty())
+      return std::to_string(a) + " - " + grid.Cells(a, 1);
+  }
+  return {};
+}
+
+bool IsLabel(const std::string& label) {
+  return std::any_of(std::begin(kLabels), std::end(kLabels), [&](const char* l) { return label == l; });
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+      std::find(args.begin(), args.end(), "-h") != args.end()) {
+    out << kUsage;
+    return 0;
+  }
+  TOptions options;
+  if (std::string problem = Parse(args, options); !problem.empty()) {
+    err << "xls2vcard: " << problem << "\n" << kUsage;
+    return 1;
+  }
+
+  grid::TSheetGrid sheet_grid;
+  try {
+    LoadGridFromFile(options.input, sheet_grid);
+  } catch (const std::exception& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+
+  TMemoryPickList champs, carte;
+  TMemoryPairList memo2;
+  TMemoryMessageBox messages;
+  TConversion conversion(sheet_grid, champs, carte, memo2, messages);
+  conversion.StartOver();
+  conversion.SetVersionIndex(options.version_index);
+
+  for (const auto& [column, label] : options.maps) {
+    std::string item = ItemFor(column, sheet_grid, champs);
+    if (item.empty()) {
+      err << "xls2vcard: no column \"" << column << "\" in the first line of " << options.input << "\n";
+      return 1;
+    }
+    if (!IsLabel(label)) {
+      err << "xls2vcard: unknown label \"" << label << "\"\n" << kUsage;
+      return 1;
+    }
+    // A column or label already paired is no longer offered, as in the window.
+    champs.Select(item);
+    carte.Select(label);
+    const std::size_t shown = messages.messages.size();
+    conversion.Button2Click();
+    if (messages.messages.size() != shown) {
+      err << messages.Last() << "\n";
+      return 1;
+    }
+  }
+
+  conversion.SetTargetPath(options.output);
+  const std::size_t shown = messages.messages.size();
+  conversion.Button3Click();
+  if (messages.messages.size() != shown && messages.Last() == kMsgEnregistre) {
+    out << kMsgEnregistre << "\n" << conversion.vCard1().vContacts.Count() << " contact(s)\n";
+    return 0;
+  }
+  err << (messages.messages.size() != shown ? messages.Last() : std::string(kMsgErreurEcriture)) << "\n";
+  return 1;
+}
+
+}  // namespace app

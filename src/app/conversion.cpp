@@ -1,0 +1,219 @@
+#include "app/conversion.h"
+
+#include <charconv>
+
+namespace app {
+
+const char* const kLabels[11] = {"Adresse", "Catégorie", "N° de Téléphone", "Ville",         "Société",     "Email",
+                                 "Prénom",  "Nom",       "Préfixe du nom",  "Autre numéro", "Code Postal"};
+
+namespace {
+
+// What a label does to the contact of a row.
+enum class TRule { LastName, FirstName, NamePrefix, Company, JobTitle, CellPhone, OtherPhone, Email, Address, None };
+
+struct TLabelRule {
+  const char* label;
+  TRule rule;
+};
+
+// "Nom" is the family name and "Prénom" the given name: N's first component is the
+// family name and FN reads given name, blank, family name.
+constexpr TLabelRule kRules[] = {
+    {"Nom", TRule::LastName},          {"Prénom", TRule::FirstName},       {"Préfixe du nom", TRule::NamePrefix},
+    {"Société", TRule::Company},       {"Catégorie", TRule::JobTitle},     {"N° de Téléphone", TRule::CellPhone},
+    {"Autre numéro", TRule::OtherPhone}, {"Email", TRule::Email},          {"Adresse", TRule::Address},
+    {"Code Postal", TRule::None},      {"Ville", TRule::None},
+};
+
+TRule RuleOf(const std::string& label) {
+  for (const auto& r : kRules)
+    if (label == r.label) return r.rule;
+  return TRule::None;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+// -1 when the text is not a column number; reads there give empty cells.
+int ColumnNumber(const std::string& colonne) {
+  int value = -1;
+  auto [p, ec] = std::from_chars(colonne.data(), colonne.data() + colonne.size(), value);
+  if (ec != std::errc() || p != colonne.data() + colonne.size() || value < 0) return -1;
+  return value;
+}
+
+struct TResolvedPair {
+  TRule rule;
+  int column;
+};
+
+}  // namespace
+
+std::string ColumnOfItem(const std::string& item) {
+  std::size_t hyphen = item.size() > 1 ? item.find('-', 1) : std::string::npos;
+  return std::string(TrimBlanks(std::string_view(item).substr(0, hyphen)));
+}
+
+TConversion::TConversion(grid::TSheetGrid& sheet_grid, IPickList& champs, IPickList& carte, IPairList& memo2,
+                         IMessageBox& messages)
+    : grid_(sheet_grid), champs_(champs), carte_(carte), memo2_(memo2), messages_(messages) {
+  paires_.reserve(kMaxPaires);
+}
+
+void TConversion::RemplirChamps() {
+  champs_.Clear();
+  for (int a = 1; a < grid_.ColCount(); ++a) {
+    const std::string& header = grid_.Cells(a, 1);
+    if (!header.empty()) champs_.Add(std::to_string(a) + " - " + header);
+  }
+}
+
+void TConversion::RemplirCarte() {
+  carte_.Clear();
+  for (const char* label : kLabels) carte_.Add(label);
+}
+
+void TConversion::StartOver() {
+  RemplirChamps();
+  paires_.clear();
+  RemplirCarte();
+  version_index_ = 1;
+  version_enabled_ = true;
+  add_enabled_ = true;
+  memo2_.Clear();
+}
+
+void TConversion::SetVersionIndex(int index) {
+  if (version_enabled_ && index >= 0 && index <= 2) version_index_ = index;
+}
+
+void TConversion::Button2Click() {
+  if (champs_.ItemIndex() == -1 || carte_.ItemIndex() == -1) {
+    messages_.ShowMessage(kMsgChampManquant);
+    return;
+  }
+  version_enabled_ = false;
+  const std::string item = champs_.Item(champs_.ItemIndex());
+  const std::string label = carte_.Item(carte_.ItemIndex());
+  // The pick lists guarantee at most eleven pairs; the guard keeps the table's size
+  // even if a front end misbehaves.
+  if (static_cast<int>(paires_.size()) < kMaxPaires) paires_.push_back({label, ColumnOfItem(item)});
+  champs_.Delete(champs_.ItemIndex());
+  carte_.Delete(carte_.ItemIndex());
+  memo2_.InsertRow(item, label, true);
+  if (champs_.Count() == 0 || carte_.Count() == 0) add_enabled_ = false;
+}
+
+void TConversion::Button4Click() {
+  const int row = memo2_.Row();
+  const std::string key = memo2_.Keys(row);
+  const std::string value = memo2_.Values(key);
+  if (!memo2_.DeleteRow(row)) {
+    messages_.ShowMessage(kMsgRienARetirer);
+    return;
+  }
+  const TPaire removed{value, ColumnOfItem(key)};
+  for (auto it = paires_.begin(); it != paires_.end(); ++it) {
+    if (*it == removed) {
+      paires_.erase(it);
+      break;
+    }
+  }
+  champs_.Add(key);
+  carte_.Add(value);
+}
+
+void TConversion::Button3Click() {
+  if (grid_.RowCount() == 1) {
+    messages_.ShowMessage(kMsgGrilleVide);
+    return;
+  }
+  vcard_.vContacts.Clear();
+
+  std::vector<TResolvedPair> pairs;
+  int postcode_column = -1, city_column = -1;
+  bool has_postcode = false, has_city = false;
+  for (const auto& p : paires_) {
+    pairs.push_back({RuleOf(p.Libelle), ColumnNumber(p.Colonne)});
+    if (p.Libelle == "Code Postal") has_postcode = true, postcode_column = pairs.back().column;
+    if (p.Libelle == "Ville") has_city = true, city_column = pairs.back().column;
+  }
+  const vcard::TvCardVersion version = version_index_ == 0 ? vcard::vv21 : version_index_ == 2 ? vcard::vv40 : vcard::vv30;
+
+  for (int r = 2; r < grid_.RowCount(); ++r) {
+    grid_.SelectRows(r, 1);
+    const int row = grid_.SelectedRow(0);
+    // Spreadsheets often carry formatted but empty rows after the data; a row with
+    // nothing in any paired column would only give an empty card.
+    bool blank = true;
+    for (const auto& p : pairs)
+      if (!TrimBlanks(grid_.Cells(p.column, row)).empty()) blank = false;
+    if (blank) continue;
+
+    vcard::TvContact& contact = vcard_.vContacts.Add();
+    contact.vCardVersion = version;
+    for (const auto& p : pairs) {
+      const std::string& cell = grid_.Cells(p.column, row);
+      switch (p.rule) {
+        case TRule::LastName: contact.LastName = cell; break;
+        case TRule::FirstName: contact.FirstName = cell; break;
+        case TRule::NamePrefix: contact.NamePrefix = cell; break;
+        case TRule::Company: contact.Company = cell; break;
+        case TRule::JobTitle: contact.JobTitle = cell; break;
+        case TRule::CellPhone:
+        case TRule::OtherPhone: {
+          vcard::TvPhone& phone = contact.PhoneNumbers.Add();
+          phone.PhoneType = {p.rule == TRule::CellPhone ? vcard::ptCell : vcard::ptVoice};
+          phone.PhoneNumber = cell;
+          break;
+        }
+        case TRule::Email: {
+          vcard::TvEmail& email = contact.Emails.Add();
+          email.EmailType = vcard::ftHome;
+          email.EmailAddress = cell;
+          break;
+        }
+        case TRule::Address: {
+          vcard::TvAddress& address = contact.Addresses.Add();
+          address.AddressType = vcard::ftHome;
+          address.Street = cell;
+          if (has_postcode) address.PostCode = grid_.Cells(postcode_column, row);
+          if (has_city) address.City = grid_.Cells(city_column, row);
+          break;
+        }
+        case TRule::None: break;
+      }
+    }
+  }
+
+  if (memo2_.Keys(0).empty()) {
+    messages_.ShowMessage(kMsgAucunChamp);
+    return;
+  }
+
+  try {
+    if (target_path_.empty()) {
+      messages_.ShowMessage(kMsgDossierInvalide);
+      return;
+    }
+    champs_.SetItemIndex(-1);
+    carte_.SetItemIndex(-1);
+    vcard_.SaveToFile(target_path_);
+    messages_.ShowMessage(kMsgEnregistre);
+    memo2_.Clear();
+    paires_.clear();
+    RemplirChamps();
+    RemplirCarte();
+    version_enabled_ = true;
+    add_enabled_ = true;
+  } catch (const std::exception&) {
+    messages_.ShowMessage(kMsgErreurEcriture);
+  }
+}
+
+}  // namespace app

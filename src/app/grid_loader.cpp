@@ -1,0 +1,56 @@
+#include "app/grid_loader.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "xls/storage/byte_stream.h"
+
+namespace app {
+namespace {
+
+bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+}  // namespace
+
+void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::vector<std::string_view>> rows;
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> cells;
+    for (;;) {
+      std::size_t tab = line.find('\t');
+      cells.push_back(line.substr(0, tab));
+      if (tab == std::string_view::npos) break;
+      line.remove_prefix(tab + 1);
+    }
+    widest = std::max(widest, cells.size());
+    rows.push_back(std::move(cells));
+  }
+  grid.BeginUpdate();
+  grid.ClearAll();
+  grid.SetRowCount(static_cast<int>(rows.size()) + 1);
+  grid.SetColCount(static_cast<int>(widest) + 1);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+      grid.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, std::string(rows[r][c]));
+  grid.EndUpdate();
+}
+
+void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid) {
+  if (EndsWithNoCase(path, ".xls"))
+    throw std::runtime_error("Reading .xls workbooks is not available in this build: \"" + path + "\"");
+  std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
+  LoadGridFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), grid);
+}
+
+}  // namespace app

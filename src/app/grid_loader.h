@@ -1,0 +1,19 @@
+// Reads an input file into the grid as the grid import places a sheet: sheet row r,
+// column c (from 1) in grid row r, column c; grid row 0 and column 0 stay empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "grid/sheet_grid.h"
+
+namespace app {
+
+// Loads a UTF-8 tab-separated text file (first line = headers). Throws
+// std::runtime_error (xls::EExcelException when the file cannot be opened) on failure.
+void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid);
+
+// The tab-separated text itself, as LoadGridFromFile places it.
+void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid);
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// Safe replacement of a file's content: the bytes go to a temporary file in the same
+// folder, which is renamed over the target only once everything was written. A
+// failure therefore never destroys the previous file and leaves no temporary behind.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vcard {
+
+// An input/output failure while saving; the message names the file and the cause.
+class EInOutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TCreateFailure { Raise, Ignore };
+
+// Writes bytes as the new content of path. When the temporary file cannot be created,
+// raises EInOutError or, with TCreateFailure::Ignore, returns false without writing.
+// Failures after that always raise EInOutError. Returns true when the file was written.
+bool ReplaceFileContent(const std::string& path, std::string_view bytes,
+                        TCreateFailure on_create_failure = TCreateFailure::Raise);
+
+}  // namespace vcard

@@ -1,0 +1,437 @@
+#include "vcard/writer.h"
+
+#include <array>
+#include <cstdio>
+
+#include "vcard/code_page.h"
+#include "vcard/date_time.h"
+#include "vcard/file_replace.h"
+#include "xls/storage/byte_stream.h"
+
+namespace vcard {
+namespace {
+
+// What differs between the vCard versions, in one place.
+struct TVersionForm {
+  const char* version_line;  // nullptr: no VERSION line
+  const char* type_intro;    // introduces a TYPE value
+  const char* pref;          // the PREF parameter
+  const char* email;         // EMAIL and its INTERNET parameter
+  const char* photo_base64;  // PHOTO with its inline encoding, up to the type name
+  const char* photo_url;     // PHOTO given by reference, up to the type name
+  const char* geo;           // GEO up to the latitude
+  char geo_separator;
+  bool sort_string_in_n;     // the sort string is an N parameter, not a line
+  bool quoted_printable;     // 2.1: values with line breaks go quoted-printable
+  bool label_parameter;      // the mailing label is an ADR parameter, not a line
+  bool lowercase_photo_url_type;
+};
+
+constexpr TVersionForm kNoVersion{nullptr, "", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
+                                  "PHOTO;TYPE=", "GEO:", ';', false, false, false, false};
+constexpr TVersionForm kV21{"VERSION:2.1", ";", ";PREF", "EMAIL;INTERNET", "PHOTO;ENCODING=b;TYPE=",
+                            "PHOTO;", "GEO:", ';', false, true, false, false};
+constexpr TVersionForm kV30{"VERSION:3.0", ";TYPE=", ";TYPE=PREF", "EMAIL;TYPE=INTERNET",
+                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO;TYPE=", "GEO:", ';', false, false, false, false};
+constexpr TVersionForm kV40{"VERSION:4.0", ";TYPE=", ";TYPE=PREF", "EMAIL;TYPE=INTERNET",
+                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO:MEDIATYPE=image/", "GEO:geo:", ',',
+                            true, false, true, true};
+
+const TVersionForm& FormOf(TvCardVersion v) {
+  switch (v) {
+    case vv21: return kV21;
+    case vv30: return kV30;
+    case vv40: return kV40;
+    default: return kNoVersion;
+  }
+}
+
+constexpr std::array<const char*, 7> kPhoneTypeNames = {"TEXT", "VOICE", "FAX", "CELL", "VIDEO", "PAGER",
+                                                        "TEXTPHONE"};
+constexpr std::array<const char*, 3> kImageTypeNames = {"GIF", "JPEG", "PNG"};
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Each line break (CR LF, CR or LF) as the two characters backslash and n.
+std::string BreaksAsBackslashN(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      out += "\\n";
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string CommaText(const std::vector<std::string>& items) {
+  if (items.size() == 1 && items[0].empty()) return "\"\"";
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    const std::string& s = items[i];
+    bool quote = false;
+    for (char c : s)
+      if ((static_cast<unsigned char>(c) <= ' ' && c != '\0') || c == ',' || c == '"') quote = true;
+    if (!quote) {
+      out += s;
+      continue;
+    }
+    out += '"';
+    for (char c : s) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+// Shortest general form with up to 15 significant digits, "." as decimal separator
+// whatever the locale, exponent written as "E-5".
+std::string FloatText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::string s(buf);
+  for (char& c : s)
+    if (c == ',') c = '.';
+  auto e = s.find('e');
+  if (e == std::string::npos) return s;
+  std::string mantissa = s.substr(0, e);
+  std::string exp = s.substr(e + 1);
+  bool negative = !exp.empty() && exp[0] == '-';
+  if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.erase(0, 1);
+  while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+  return mantissa + "E" + (negative ? "-" : "") + exp;
+}
+
+std::string Two(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+// Builds one card; every line but the last ends with LF.
+class TCardBuilder {
+ public:
+  explicit TCardBuilder(const TVersionForm& form) : form_(form) {}
+
+  void Line(std::string_view text) {
+    out_ += text;
+    out_ += '\n';
+  }
+
+  // A property whose value must stay on one line: a value with line breaks goes
+  // quoted-printable in 2.1 and has its breaks escaped in 3.0 and 4.0.
+  void Property(std::string_view name_and_params, std::string_view value) {
+    out_ += name_and_params;
+    if (!HasLineBreak(value)) {
+      out_ += ':';
+      out_ += value;
+    } else if (form_.quoted_printable) {
+      out_ += ";ENCODING=QUOTED-PRINTABLE:";
+      out_ += QPEncodeBreaks(value);
+    } else {
+      out_ += ':';
+      out_ += BreaksAsBackslashN(value);
+    }
+    out_ += '\n';
+  }
+
+  std::string& Out() { return out_; }
+
+ private:
+  const TVersionForm& form_;
+  std::string out_;
+};
+
+void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress& a, TvCardVersion v) {
+  const std::array<const std::string*, 7> parts = {&a.POBox, &a.Number,   &a.Street, &a.City,
+                                                   &a.Region, &a.PostCode, &a.Country};
+  std::string& out = card.Out();
+  if (form.quoted_printable) {
+    // Quoted-printable bytes are only meaningful with the charset that produced them:
+    // Windows-1252 when every character has a byte there, otherwise UTF-8.
+    std::array<std::string, 7> bytes;
+    bool ansi = true;
+    for (std::size_t i = 0; i < parts.size() && ansi; ++i) {
+      auto converted = Utf8ToWindows1252(*parts[i]);
+      if (converted) bytes[i] = std::move(*converted);
+      else ansi = false;
+    }
+    if (!ansi)
+      for (std::size_t i = 0; i < parts.size(); ++i) bytes[i] = *parts[i];
+    out += ansi ? "ADR;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE" : "ADR;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE";
+    out += PrefParam(a.Preferred, v);
+    out += TypeParam(a.AddressType, v);
+    out += ':';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i) out += ';';
+      out += QPEncode(bytes[i]);
+    }
+    out += '\n';
+  } else {
+    out += "ADR";
+    out += PrefParam(a.Preferred, v);
+    out += TypeParam(a.AddressType, v);
+    if (form.label_parameter && !a.MailingLabel.empty()) {
+      out += ";LABEL=\"";
+      for (const auto& l : a.MailingLabel) out += l + "\\n";
+      out += '"';
+    }
+    out += ':';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) out += ';';
+      out += BreaksAsBackslashN(*parts[i]);
+    }
+    out += '\n';
+  }
+  if (!form.label_parameter && !a.MailingLabel.empty()) {
+    std::string text;
+    for (const auto& l : a.MailingLabel) text += l + "\r\n";
+    card.Line("LABEL;ENCODING=QUOTED-PRINTABLE:" + QPEncodeBreaks(text));
+  }
+}
+
+}  // namespace
+
+std::string TFileStringList::Text(std::string_view line_end) const {
+  std::size_t total = 0;
+  for (const auto& l : lines_) total += l.size() + line_end.size();
+  std::string out;
+  out.reserve(total);
+  for (const auto& l : lines_) {
+    out += l;
+    out += line_end;
+  }
+  return out;
+}
+
+std::string QPEncode(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  int counter = 0;
+  bool soft_break_made = false;
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    ++counter;
+    if ((c >= 0x21 && c <= 0x3C) || (c >= 0x3E && c <= 0x7E)) {
+      out += ch;
+    } else if (c == ' ' || c == '\t') {
+      // After a soft break a leading blank could be taken for folding; encode it.
+      if (soft_break_made) out += c == ' ' ? "=20" : "=09";
+      else out += ch;
+    } else if (c == '\r' || c == '\n') {
+      out += c == '\r' ? "=0D" : "=0A";
+      counter = 0;
+      soft_break_made = false;
+    } else {
+      out += '=';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    if (counter > 76) {
+      out += "=\r\n";
+      counter = 0;
+      soft_break_made = true;
+    }
+  }
+  return out;
+}
+
+std::string QPEncodeBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '=') out += "=3D";
+    else if (c == '\r') out += "=0D";
+    else if (c == '\n') out += "=0A";
+    else out += c;
+  }
+  return out;
+}
+
+std::string EscapeCommas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ',') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string RevDateTime(double value, TvCardVersion version) {
+  TDateTimeParts p = DecodeDateTime(value);
+  std::string s = std::to_string(p.Year);
+  if (version == vv40) {
+    // The basic form: the extended one is not a valid 4.0 timestamp.
+    if (p.Year < 1000) s.insert(0, 4 - s.size(), '0');
+    return s + Two(p.Month) + Two(p.Day) + "T" + Two(p.Hour) + Two(p.Minute) + Two(p.Second) + "Z";
+  }
+  return s + "-" + Two(p.Month) + "-" + Two(p.Day) + "T" + Two(p.Hour) + ":" + Two(p.Minute) + ":" +
+         Two(p.Second) + "Z";
+}
+
+std::string PrefParam(bool preferred, TvCardVersion version) {
+  return preferred ? FormOf(version).pref : "";
+}
+
+std::string TypeParam(TvFieldType type, TvCardVersion version) {
+  static constexpr std::array<const char*, 3> kWords = {"HOME", "WORK", ""};
+  const char* word = type <= ftOther ? kWords[type] : "";
+  if (version == vvNone) return type == ftOther ? "OTHER" : word;
+  return std::string(FormOf(version).type_intro) + word;
+}
+
+std::string TvCard::ContactToString(TvContact& c) const {
+  const TvCardVersion v = c.vCardVersion;
+  const TVersionForm& form = FormOf(v);
+  TCardBuilder card(form);
+
+  card.Line("BEGIN:VCARD");
+  if (form.version_line) card.Line(form.version_line);
+
+  std::string n = "N";
+  if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + c.SortString;
+  card.Property(n, c.LastName + ";" + c.FirstName + ";" + c.MiddleName + ";" + c.NamePrefix + ";" + c.NameSuffix);
+
+  std::string full = Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
+  card.Property("FN", EscapeCommas(full));
+  if (!c.ID.empty()) card.Property("UID", c.ID);
+  if (!c.NickName.empty()) card.Property("NICKNAME", c.NickName);
+  if (!c.Company.empty()) card.Property("ORG", EscapeCommas(c.Company));
+  if (!c.JobTitle.empty()) card.Property("TITLE", EscapeCommas(c.JobTitle));
+  if (!c.Profession.empty()) card.Property("ROLE", EscapeCommas(c.Profession));
+  if (!c.WebsiteURL.empty()) card.Property("URL;WORK", c.WebsiteURL);
+  if (!c.Source.empty()) card.Property("SOURCE", EscapeCommas(c.Source));
+  if (!c.TimeZone.empty()) card.Property("TZ", c.TimeZone);
+  if (c.BirthDay != 0) {
+    TDateTimeParts b = DecodeDateTime(c.BirthDay);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "BDAY:%04d%02d%02d", b.Year, b.Month, b.Day);
+    card.Line(buf);
+  }
+  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Now(), v));
+  if (!ProdID.empty()) card.Property("PRODID", ProdID);
+  if (!c.Categories.empty()) card.Property("CATEGORIES", CommaText(c.Categories));
+
+  if (!c.Note.empty()) {
+    if (form.quoted_printable) {
+      std::string text;
+      for (const auto& l : c.Note) text += l + "\r\n";
+      card.Line("NOTE;ENCODING=QUOTED-PRINTABLE:" + QPEncodeBreaks(text));
+    } else {
+      std::string text = "NOTE:";
+      for (const auto& l : c.Note) text += BreaksAsBackslashN(l) + "\\n";
+      card.Line(text);
+    }
+  }
+
+  if (c.GeoLocation.Latitude != 0 && c.GeoLocation.Longitude != 0)
+    card.Line(std::string(form.geo) + FloatText(c.GeoLocation.Latitude) + form.geo_separator +
+              FloatText(c.GeoLocation.Longitude));
+
+  if (!form.sort_string_in_n) {
+    const std::string& sort = c.SortString.empty() ? c.FullName : c.SortString;
+    if (!sort.empty()) card.Property("SORT-STRING", sort);
+  }
+
+  for (int i = 0; i < c.Addresses.Count(); ++i) WriteAddress(card, form, c.Addresses[i], v);
+
+  for (int i = 0; i < c.PhoneNumbers.Count(); ++i) {
+    const TvPhone& p = c.PhoneNumbers[i];
+    std::string name = "TEL";
+    if (!p.PhoneType.Empty()) {
+      name += form.type_intro;
+      bool first = true;
+      for (std::size_t t = 0; t < kPhoneTypeNames.size(); ++t) {
+        if (!p.PhoneType.Contains(static_cast<TvPhoneType>(t))) continue;
+        if (!first) name += ',';
+        name += kPhoneTypeNames[t];
+        first = false;
+      }
+    }
+    name += PrefParam(p.Preferred, v);
+    card.Property(name, p.PhoneNumber);
+  }
+
+  for (int i = 0; i < c.Emails.Count(); ++i) {
+    const TvEmail& e = c.Emails[i];
+    card.Property(std::string(form.email) + PrefParam(e.Preferred, v) + TypeParam(e.EmailType, v), e.EmailAddress);
+  }
+
+  for (int i = 0; i < c.SocialProfile.Count(); ++i) {
+    const TvSocialItem& s = c.SocialProfile[i];
+    card.Property("X-SOCIALPROFILE;type=" + s.Service + ";x-user=" + s.User, s.URI);
+  }
+
+  c.EncodePhoto();
+  if (!c.PhotoStr.empty()) {
+    std::string type = c.PhotoType <= itPNG ? kImageTypeNames[c.PhotoType] : "JPEG";
+    std::string& out = card.Out();
+    if (c.PhotoEncoding == feInternalBase64) {
+      out += form.photo_base64;
+      out += type;
+      out += ':';
+      if (v == vv40) out += '\n';
+      out += "\r\n";
+      for (std::size_t at = 0; at < c.PhotoStr.size(); at += 74) {
+        out += ' ';
+        out += std::string_view(c.PhotoStr).substr(at, 74);
+        out += "\r\n";
+      }
+    } else {
+      if (form.lowercase_photo_url_type)
+        for (char& ch : type) ch = static_cast<char>(ch - 'A' + 'a');
+      out += form.photo_url;
+      out += type;
+      out += ':';
+      out += c.PhotoStr;
+      out += '\n';
+    }
+  }
+
+  card.Out() += "END:VCARD";
+  return std::move(card.Out());
+}
+
+namespace {
+std::string FileText(const TvCard& card, TvContactsCollection& contacts, std::string_view line_end) {
+  TFileStringList list;
+  for (int i = 0; i < contacts.Count(); ++i) list.WriteLn(card.ContactToString(contacts[i]));
+  return list.Text(line_end);
+}
+}  // namespace
+
+void TvCard::SaveToStream(xls::TStream& stream) {
+  std::string text = FileText(*this, vContacts, "\r\n");
+  stream.SetSize(0);
+  stream.Seek(0);
+  if (!text.empty()) stream.Write(text.data(), text.size());
+}
+
+void TvCard::SaveToFile(const std::string& file_name) {
+  ReplaceFileContent(file_name, FileText(*this, vContacts, "\r\n"));
+}
+
+std::string TvCard::SaveToString() { return FileText(*this, vContacts, "\n"); }
+
+void TvCard::SaveToFile(const std::string& file_name, TvContact& contact) const {
+  std::string text = Utf8ToWindows1252Lossy(ContactToString(contact) + "\r\n");
+  ReplaceFileContent(file_name, text, TCreateFailure::Ignore);
+}
+
+}  // namespace vcard

@@ -1,0 +1,693 @@
+#include "xls/render/format_render.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "xls/render/date_pattern.h"
+#include "xls/render/number_pattern.h"
+
+namespace xls {
+namespace {
+
+using render::FormatDatePattern;
+using render::FormatNumber;
+using render::TNumberPattern;
+
+constexpr int kMaxSections = 4;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view what) {
+  return i <= s.size() && s.size() - i >= what.size() && EqualsNoCase(s.substr(i, what.size()), what);
+}
+
+bool ContainsNoCase(std::string_view s, std::string_view what) {
+  for (std::size_t i = 0; i + what.size() <= s.size(); ++i)
+    if (StartsWithNoCase(s, i, what)) return true;
+  return false;
+}
+
+// Length of the UTF-8 character starting at s[i] (1 for a stray continuation byte),
+// never reaching past the end.
+std::size_t CharLen(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  std::size_t k = 1;
+  while (k < n && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+// ---- Sections and conditions ----------------------------------------------------------
+
+struct TSections {
+  std::string_view Text[kMaxSections];
+  TResultCondition Cond[kMaxSections];
+  int Count = 0;
+};
+
+bool ParseInvariantNumber(std::string_view t, double& out) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  bool neg = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    neg = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty() || !((t.front() >= '0' && t.front() <= '9') || t.front() == '.')) return false;
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  out = neg ? -v : v;
+  return true;
+}
+
+// Reads a condition "[<op><number>]" whose "[" is at f[i]; fills c when it is one.
+void ReadCondition(std::string_view f, std::size_t i, std::size_t close, double x, TResultCondition& c) {
+  std::size_t p = i + 1;
+  const char a = f[p++];
+  if (a != '<' && a != '=' && a != '>') return;
+  std::string op(1, a);
+  if (p < close && (f[p] == '=' || f[p] == '>')) op += f[p++];
+  if (op != "<" && op != "<=" && op != "<>" && op != "=" && op != ">" && op != ">=") return;
+  double e = 0;
+  if (!ParseInvariantNumber(f.substr(p, close - p), e)) return;
+  bool holds = false;
+  if (op == "=") {
+    holds = x == e;
+    c.SupressNeg = true;
+    c.SupressNegComp = false;
+  } else if (op == "<>") {
+    holds = x != e;
+    c.SupressNeg = false;
+    c.SupressNegComp = true;
+  } else if (op[0] == '<') {
+    holds = op == "<" ? x < e : x <= e;
+    c.SupressNeg = e <= 0;
+    c.SupressNegComp = true;
+  } else {
+    holds = op == ">" ? x > e : x >= e;
+    c.SupressNeg = false;
+    c.SupressNegComp = e <= 0;
+  }
+  c.Assigned = true;
+  c.Complement = !holds;
+}
+
+TSections SplitSections(std::string_view f, double x) {
+  TSections s;
+  std::size_t begin = 0, i = 0;
+  bool quoted = false;
+  while (i < f.size()) {
+    const char c = f[i];
+    if (quoted) {
+      if (c == '"') quoted = false;
+      ++i;
+    } else if (c == '"') {
+      quoted = true;
+      ++i;
+    } else if (c == '\\') {
+      i += 2;
+    } else if (c == '[' && f.size() - i > 2) {
+      const auto close = f.find(']', i + 1);
+      if (close == std::string_view::npos) {
+        ++i;
+        continue;
+      }
+      if (!s.Cond[s.Count].Assigned) ReadCondition(f, i, close, x, s.Cond[s.Count]);
+      i = close + 1;
+    } else if (c == ';') {
+      s.Text[s.Count++] = f.substr(begin, i - begin);
+      begin = i + 1;
+      if (s.Count == kMaxSections) return s;
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  s.Text[s.Count++] = f.substr(std::min(begin, f.size()));
+  return s;
+}
+
+// The section that shows x (0-based), or -1 when none applies; Suppress tells whether
+// the minus sign is dropped.
+int ChooseSection(const TSections& s, double x, bool& Suppress) {
+  Suppress = false;
+  const int n = s.Count;
+  int chosen = -1;
+  for (int k = 0; k < n && chosen < 0; ++k) {
+    if (s.Cond[k].Assigned && !s.Cond[k].Complement) {
+      chosen = k;
+      Suppress = s.Cond[k].SupressNeg;
+    }
+  }
+  if (chosen < 0) {
+    if (!s.Cond[0].Assigned && (x > 0 || n <= 1 || (x == 0 && n <= 2))) {
+      chosen = 0;
+    } else if (!s.Cond[1].Assigned && (x < 0 || n <= 2)) {
+      chosen = 1;
+      Suppress = n == 2 && s.Cond[0].Assigned ? s.Cond[0].SupressNegComp : true;
+    } else {
+      chosen = s.Cond[2].Assigned ? 3 : 2;
+    }
+  }
+  return chosen < n ? chosen : -1;
+}
+
+// ---- Colour tags ----------------------------------------------------------------------
+
+struct TColorTag {
+  std::string_view Name;
+  std::uint32_t Color;
+};
+constexpr TColorTag kColorTags[] = {
+    {"Black", 0x000000}, {"Cyan", 0xFFFF00},  {"Blue", 0xFF0000},  {"Green", 0x008000},
+    {"Magenta", 0xFF00FF}, {"Red", 0x0000FF}, {"White", 0xFFFFFF}, {"Yellow", 0x00FFFF},
+};
+
+// A colour tag opening the section: sets Color and returns the position after it.
+std::size_t ApplyColorTag(std::string_view sec, std::uint32_t& Color) {
+  if (sec.empty() || sec[0] != '[') return 0;
+  const auto close = sec.find(']');
+  if (close == std::string_view::npos) return 0;
+  const auto name = sec.substr(1, close - 1);
+  for (const auto& t : kColorTags) {
+    if (t.Name == name) {
+      Color = t.Color;
+      return close + 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Raw value text -------------------------------------------------------------------
+
+enum class TNumKind { Integer, Float, Date };
+
+std::string RawNumberText(TNumKind kind, double v, std::int64_t iv, bool negate, const TFormatSettings& s) {
+  switch (kind) {
+    case TNumKind::Integer: {
+      const bool neg = negate ? iv > 0 : iv < 0;
+      std::uint64_t mag = iv < 0 ? 0 - static_cast<std::uint64_t>(iv) : static_cast<std::uint64_t>(iv);
+      std::string out = neg ? "-" : "";
+      out += std::to_string(mag);
+      return out;
+    }
+    case TNumKind::Float:
+      return render::FloatToText(negate ? -v : v, s);
+    case TNumKind::Date: {
+      auto t = FormatDatePattern("c", negate ? -v : v, s);
+      return t ? *t : std::string(kDateFailureText);
+    }
+  }
+  return {};
+}
+
+// ---- Pattern runs ---------------------------------------------------------------------
+
+bool IsLiteralChar(char c) {
+  switch (c) {
+    case ' ': case '!': case '$': case '&': case '\'': case '(': case ')': case '<':
+    case '=': case '>': case '^': case '{': case '}': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDateRunChar(char c) {
+  switch (Upper(c)) {
+    case '.': case '/': case ':': case 'A': case 'C': case 'D': case 'H': case 'M':
+    case 'N': case 'P': case 'Q': case 'S': case 'T': case 'W': case 'Y': case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNumberRunChar(char c) {
+  switch (c) {
+    case ' ': case '"': case '#': case '%': case '*': case '+': case ',': case '-':
+    case '.': case '0': case '?': case 'E': case 'e': case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the section asks for a 12-hour clock anywhere (outside quotes and brackets):
+// "h:mm AM/PM" reaches the date formatter as two runs, and the hour must still follow it.
+bool HasAmPmCode(std::string_view sec) {
+  for (std::size_t i = 0; i < sec.size(); ++i) {
+    const char c = sec[i];
+    if (c == '"') {
+      const auto close = sec.find('"', i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close;
+    } else if (c == '[') {
+      const auto close = sec.find(']', i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close;
+    } else if (c == '\\') {
+      ++i;
+    } else if (StartsWithNoCase(sec, i, "AM/PM") || StartsWithNoCase(sec, i, "A/P")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// One piece of a rendered number section, kept until the section is done so that the
+// digit runs of one number ("(###) ###-####") can be placed as one number.
+struct TPiece {
+  enum class TKind { Literal, Fixed, Number } Kind;
+  std::string Text;         // Literal, Fixed
+  TNumberPattern Pattern;   // Number
+  double Value = 0;         // Number
+};
+
+class TRenderer {
+ public:
+  TRenderer(const TFormatSettings& s, bool dates1904, std::uint32_t& color) : s_(s), dates1904_(dates1904), color_(color) {}
+
+  bool HasDate = false;
+  bool HasTime = false;
+
+  std::string Number(TNumKind kind, double x, std::int64_t ix, std::string_view format) {
+    const TSections sections = SplitSections(format, x);
+    bool suppress = false;
+    const int k = ChooseSection(sections, x, suppress);
+    if (k < 0) return std::string(kOverflowText);
+    const std::string_view sec = sections.Text[k];
+    if (ContainsNoCase(sec, "[$-F800]")) {
+      HasDate = true;
+      return DateText(s_.LongDateFormat, x, false);
+    }
+    if (ContainsNoCase(sec, "[$-F400]")) {
+      HasTime = true;
+      return DateText(s_.LongTimeFormat, x, false);
+    }
+    if (kind == TNumKind::Date && x < 0) return std::string(kOverflowText);
+    return NumberSection(kind, sec, x, ix, suppress);
+  }
+
+  std::string Text(const std::string& value, std::string_view format) {
+    const TSections sections = SplitSections(format, 0);
+    if (sections.Count == kMaxSections) return TextSection(sections.Text[3], value);
+    const std::string_view first = sections.Text[0];
+    if (first.find('@') != std::string_view::npos) return TextSection(first, value);
+    std::uint32_t color = color_;
+    const std::size_t after = ApplyColorTag(first, color);
+    if (after > 0) {
+      const auto rest = first.substr(after);
+      if (rest.empty() || EqualsNoCase(rest, "General")) color_ = color;
+    }
+    return value;
+  }
+
+ private:
+  std::string DateText(std::string_view pattern, double serial, bool twelveHour) {
+    if (dates1904_) serial += kDates1904Offset;
+    auto t = FormatDatePattern(pattern, serial, s_, twelveHour);
+    return t ? *t : std::string(kDateFailureText);
+  }
+
+  static void AddLiteral(std::vector<TPiece>& pieces, std::string_view text) {
+    if (!pieces.empty() && pieces.back().Kind == TPiece::TKind::Literal) {
+      pieces.back().Text += text;
+    } else {
+      pieces.push_back({TPiece::TKind::Literal, std::string(text), {}, 0});
+    }
+  }
+
+  // Appends the text of a "[$...-...]" group: what stands between "$" and the earlier of
+  // "-" and "]"; the position of "[" is at sec[i].
+  static std::string_view DollarText(std::string_view sec, std::size_t i) {
+    const auto stop = sec.find_first_of("-]", i + 2);
+    return sec.substr(i + 2, (stop == std::string_view::npos ? sec.size() : stop) - (i + 2));
+  }
+
+  std::string NumberSection(TNumKind kind, std::string_view sec, double x, std::int64_t ix, bool suppress) {
+    std::size_t pos = ApplyColorTag(sec, color_);
+    const bool twelveHour = HasAmPmCode(sec);
+    const std::size_t size = sec.size();
+    std::vector<TPiece> pieces;
+    double value = x;
+    while (pos < size) {
+      const std::size_t start = pos;
+      bool minuteCarry = false;
+      // Locale tag: "[$€-40C]" shows its currency text.
+      if (size - pos >= 4 && sec[pos] == '[' && sec[pos + 1] == '$') {
+        const auto stop = sec.find_first_of("-]", pos + 2);
+        if (stop == std::string_view::npos) {
+          pos = size;
+        } else {
+          AddLiteral(pieces, sec.substr(pos + 2, stop - pos - 2));
+          const auto close = sec.find(']', pos + 2);
+          pos = close == std::string_view::npos ? size : close + 1;
+        }
+      }
+      // Elapsed time: [h], [mm], [ss].
+      if (pos + 1 < size && sec[pos] == '[') {
+        const char unit = Upper(sec[pos + 1]);
+        if (unit == 'H' || unit == 'M' || unit == 'S') {
+          std::size_t k = pos + 1;
+          while (k < size && Upper(sec[k]) == unit) ++k;
+          if (k < size && sec[k] == ']') {
+            // Counted from the value rounded to the millisecond, as the date formatter
+            // reads the minutes and seconds that follow: 7:59:59.9999 is 8:00:00.
+            const double msPerUnit = unit == 'H' ? 3600000.0 : unit == 'M' ? 60000.0 : 1000.0;
+            const double whole = std::trunc(std::round(value * 86400000.0) / msPerUnit);
+            pieces.push_back({TPiece::TKind::Fixed,
+                              render::FormatNumberPattern(whole, std::string(k - pos - 1, '0'), s_), {}, 0});
+            HasTime = true;
+            minuteCarry = unit == 'H';
+            pos = k + 1;
+          }
+        }
+      }
+      // Any other bracket group is skipped; a "$" one shows its text.
+      if (pos < size && sec[pos] == '[') {
+        if (pos + 1 < size && sec[pos + 1] == '$') AddLiteral(pieces, DollarText(sec, pos));
+        const auto close = sec.find(']', pos + 1);
+        if (close != std::string_view::npos) pos = close + 1;
+      }
+      // Literal characters.
+      if (pos < size) {
+        const char c = sec[pos];
+        if (IsLiteralChar(c)) {
+          AddLiteral(pieces, sec.substr(pos, 1));
+          ++pos;
+        } else if (c == '\xC2' && pos + 1 < size && sec[pos + 1] == '\xB4') {  // acute accent
+          AddLiteral(pieces, sec.substr(pos, 2));
+          pos += 2;
+        } else if (c == '\\' || c == '*' || c == '_') {
+          if (pos + 1 < size) {
+            const std::size_t n = CharLen(sec, pos + 1);
+            AddLiteral(pieces, c == '_' ? std::string_view(" ") : sec.substr(pos + 1, n));
+            pos += 1 + n;
+          } else {
+            if (c == '_') AddLiteral(pieces, " ");
+            pos = size;
+          }
+        } else if (c == '"') {
+          const auto close = sec.find('"', pos + 1);
+          const auto stop = close == std::string_view::npos ? size : close;
+          AddLiteral(pieces, sec.substr(pos + 1, stop - pos - 1));
+          pos = close == std::string_view::npos ? size : close + 1;
+        }
+      }
+      // Date run.
+      if (pos < size && IsDateRunChar(sec[pos])) DateRun(sec, pos, value, minuteCarry, twelveHour, pieces);
+      // Number run.
+      if (pos < size && IsNumberRunChar(sec[pos])) {
+        std::string pattern;
+        const std::size_t first = pos;
+        while (pos < size && IsNumberRunChar(sec[pos])) {
+          char c = sec[pos];
+          if (c == '\\') {
+            if (pos + 1 >= size) {
+              ++pos;
+              break;
+            }
+            ++pos;
+            c = sec[pos];
+            if (c == '?') {
+              pattern += '#';
+              ++pos;
+            } else if (c == '*') {
+              ++pos;
+              if (pos < size) {
+                const std::size_t n = CharLen(sec, pos);
+                pattern.append(sec.substr(pos, n));
+                pos += n;
+              }
+            } else {
+              const std::size_t n = CharLen(sec, pos);
+              pattern.append(sec.substr(pos, n));
+              pos += n;
+            }
+          } else if (c == '%') {
+            value *= 100;
+            pattern += '%';
+            ++pos;
+          } else if (c == '?') {
+            pattern += '#';
+            ++pos;
+          } else if (c == '*') {
+            ++pos;
+            if (pos < size) {
+              const std::size_t n = CharLen(sec, pos);
+              pattern.append(sec.substr(pos, n));
+              pos += n;
+            }
+          } else if (c == '"') {
+            const auto close = sec.find('"', pos + 1);
+            const auto stop = close == std::string_view::npos ? size : close;
+            if (pos == first) {
+              // Quoted text right after a date run ("dd\" de \"mmmm") stays text.
+              pattern.append(sec.substr(pos, stop - pos));
+              pattern += '"';
+            } else {
+              for (std::size_t q = pos + 1; q < stop; ++q)
+                if (sec[q] != '\\') pattern += sec[q];
+            }
+            pos = close == std::string_view::npos ? size : close + 1;
+          } else {
+            pattern += c;
+            ++pos;
+          }
+        }
+        if (value < 0 && suppress) value = -value;
+        if (!pattern.empty()) {
+          TPiece piece{TPiece::TKind::Number, {}, {}, value};
+          piece.Pattern.Parse(pattern);
+          pieces.push_back(std::move(piece));
+        }
+      }
+      if (pos == start) {
+        // Nothing here is known: show the value as it is.
+        return RawNumberText(kind, x, ix, suppress && x < 0, s_);
+      }
+    }
+    return Assemble(pieces);
+  }
+
+  void DateRun(std::string_view sec, std::size_t& pos, double value, bool minuteMode, bool twelveHour,
+               std::vector<TPiece>& pieces) {
+    const std::size_t size = sec.size();
+    std::string pattern;
+    while (pos < size && IsDateRunChar(sec[pos])) {
+      const char c = sec[pos];
+      const char u = Upper(c);
+      if (c == '\\') {
+        if (pos + 1 >= size) {
+          pos = size;  // an escape with nothing after it drops the whole run
+          return;
+        }
+        const std::size_t n = CharLen(sec, pos + 1);
+        pattern.append(sec.substr(pos + 1, n));
+        pos += 1 + n;
+        continue;
+      }
+      if (u == 'A' && StartsWithNoCase(sec, pos, "AM/PM")) {
+        pattern += "AMPM";
+        HasTime = true;
+        HasDate = true;  // its M is read as a month letter
+        pos += 5;
+        continue;
+      }
+      if (u == 'M') {
+        std::size_t n = 1;
+        while (pos + n < size && Upper(sec[pos + n]) == 'M') ++n;
+        if (minuteMode || SecondsFollow(sec, pos + n)) {
+          pattern.append(n, 'n');
+          HasTime = true;
+          minuteMode = false;
+        } else {
+          pattern.append(sec.substr(pos, n));
+          HasDate = true;
+        }
+        pos += n;
+        continue;
+      }
+      if (u == 'H') minuteMode = true;
+      if (u == 'D' || u == 'C' || u == 'Y') HasDate = true;
+      if (u == 'H' || u == 'N' || u == 'S') HasTime = true;
+      pattern += c;
+      ++pos;
+    }
+    pieces.push_back({TPiece::TKind::Fixed, DateText(pattern, value, twelveHour), {}, 0});
+  }
+
+  // Minutes written before seconds ("mm:ss") are minutes, not a month.
+  static bool SecondsFollow(std::string_view sec, std::size_t i) {
+    while (i < sec.size() && sec[i] == ':') ++i;
+    return i < sec.size() && Upper(sec[i]) == 'S';
+  }
+
+  std::string Assemble(std::vector<TPiece>& pieces) {
+    // The digit runs of one section form one number when only literal text stands
+    // between them and none of them but the last has a decimal point or exponent.
+    int firstDigits = -1, lastDigits = -1, digitRuns = 0;
+    bool mergeable = true;
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+      const TPiece& p = pieces[static_cast<std::size_t>(i)];
+      if (p.Kind == TPiece::TKind::Number && p.Pattern.HasDigits()) {
+        if (lastDigits >= 0 && HasPointOrExponent(pieces[static_cast<std::size_t>(lastDigits)].Pattern))
+          mergeable = false;
+        if (firstDigits < 0) firstDigits = i;
+        lastDigits = i;
+        ++digitRuns;
+      }
+    }
+    for (int i = firstDigits + 1; i < lastDigits; ++i)
+      if (pieces[static_cast<std::size_t>(i)].Kind == TPiece::TKind::Fixed) mergeable = false;
+    std::string out;
+    auto show = [&](const TPiece& p) {
+      if (p.Kind == TPiece::TKind::Number) {
+        out += FormatNumber(p.Value, p.Pattern, s_);
+      } else {
+        out += p.Text;
+      }
+    };
+    if (digitRuns < 2 || !mergeable) {
+      for (const TPiece& p : pieces) show(p);
+      return out;
+    }
+    for (int i = 0; i < firstDigits; ++i) show(pieces[static_cast<std::size_t>(i)]);
+    TNumberPattern merged = std::move(pieces[static_cast<std::size_t>(firstDigits)].Pattern);
+    for (int i = firstDigits + 1; i <= lastDigits; ++i) {
+      TPiece& p = pieces[static_cast<std::size_t>(i)];
+      if (p.Kind == TPiece::TKind::Literal) {
+        merged.AddLiteral(p.Text);
+      } else if (!p.Pattern.HasDigits()) {
+        merged.AddLiteral(FormatNumber(p.Value, p.Pattern, s_));
+      } else {
+        merged.Thousands = merged.Thousands || p.Pattern.Thousands;
+        for (auto& t : p.Pattern.Tokens) merged.Tokens.push_back(std::move(t));
+      }
+    }
+    out += FormatNumber(pieces[static_cast<std::size_t>(lastDigits)].Value, merged, s_);
+    for (std::size_t i = static_cast<std::size_t>(lastDigits) + 1; i < pieces.size(); ++i) show(pieces[i]);
+    return out;
+  }
+
+  static bool HasPointOrExponent(const TNumberPattern& p) {
+    for (const auto& t : p.Tokens)
+      if (t.Kind == render::TNumToken::TKind::Point || t.Kind == render::TNumToken::TKind::Exponent) return true;
+    return false;
+  }
+
+  std::string TextSection(std::string_view sec, const std::string& value) {
+    std::size_t pos = ApplyColorTag(sec, color_);
+    const std::size_t size = sec.size();
+    std::string out;
+    while (pos < size) {
+      const std::size_t start = pos;
+      if (sec[pos] == '[') {
+        if (pos + 1 < size && sec[pos + 1] == '$') out += DollarText(sec, pos);
+        const auto close = sec.find(']', pos + 1);
+        if (close != std::string_view::npos) pos = close + 1;
+      }
+      if (pos < size) {
+        const char c = sec[pos];
+        if (IsLiteralChar(c)) {
+          out += c;
+          ++pos;
+        } else if (c == '\xC2' && pos + 1 < size && sec[pos + 1] == '\xB4') {
+          out.append(sec.substr(pos, 2));
+          pos += 2;
+        } else if (c == '\\' || c == '*' || c == '_') {
+          if (pos + 1 < size) {
+            const std::size_t n = CharLen(sec, pos + 1);
+            out.append(c == '_' ? std::string_view(" ") : sec.substr(pos + 1, n));
+            pos += 1 + n;
+          } else {
+            if (c == '_') out += ' ';
+            pos = size;
+          }
+        } else if (c == '"') {
+          const auto close = sec.find('"', pos + 1);
+          const auto stop = close == std::string_view::npos ? size : close;
+          out.append(sec.substr(pos + 1, stop - pos - 1));
+          pos = close == std::string_view::npos ? size : close + 1;
+        }
+      }
+      if (pos < size && sec[pos] == '@') {
+        out += value;
+        ++pos;
+      }
+      if (pos == start) return value;
+    }
+    return out;
+  }
+
+  const TFormatSettings& s_;
+  bool dates1904_;
+  std::uint32_t& color_;
+};
+
+std::string Render(const TVarValue& v, std::string_view format, bool dates1904, std::uint32_t& color,
+                   const TFormatSettings* settings, bool& hasDate, bool& hasTime) {
+  hasDate = hasTime = false;
+  const TFormatSettings& s = settings ? *settings : TFormatSettings::Default();
+  if (v.Kind == TVarKind::vkEmpty || v.Kind == TVarKind::vkNull) return {};
+  if (v.Kind == TVarKind::vkBoolean) {
+    if (format.empty()) return v.Int ? "True" : "False";
+    return v.Int ? "TRUE" : "FALSE";
+  }
+  if (v.IsStringKind()) {
+    if (format.empty()) return v.Text;
+    TRenderer r(s, dates1904, color);
+    return r.Text(v.Text, format);
+  }
+  TNumKind kind;
+  double x;
+  if (v.IsIntegerKind()) {
+    kind = TNumKind::Integer;
+    x = static_cast<double>(v.Int);
+  } else if (v.IsFloatKind()) {
+    kind = TNumKind::Float;
+    x = v.Float;
+  } else if (v.Kind == TVarKind::vkDate) {
+    kind = TNumKind::Date;
+    x = v.Float;
+  } else {
+    return v.Text;
+  }
+  if (format.empty()) return RawNumberText(kind, x, v.Int, false, s);
+  TRenderer r(s, dates1904, color);
+  std::string out = r.Number(kind, x, v.Int, format);
+  hasDate = r.HasDate;
+  hasTime = r.HasTime;
+  return out;
+}
+
+}  // namespace
+
+std::string FormatCellValue(const TVarValue& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
+                            const TFormatSettings* Settings, bool& HasDate, bool& HasTime) {
+  return Render(Value, Format, Dates1904, Color, Settings, HasDate, HasTime);
+}
+
+std::string FormatCellValue(const TVarValue& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
+                            const TFormatSettings* Settings) {
+  bool hasDate = false, hasTime = false;
+  return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime);
+}
+
+bool IsDateTimeFormat(std::string_view Format, bool& HasDate, bool& HasTime, const TFormatSettings* Settings) {
+  std::uint32_t color = 0;
+  Render(TVarValue::Integer(10), Format, false, color, Settings, HasDate, HasTime);
+  return HasDate || HasTime;
+}
+
+}  // namespace xls

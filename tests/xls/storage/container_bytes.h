@@ -62,6 +62,12 @@ inline Bytes ReadAll(xls::TOle2File& ole, std::size_t chunk = 1000) {
   return out;
 }
 
+// Reads the selected stream to its end without keeping it (for damaged size fields).
+inline void Drain(xls::TOle2File& ole, std::size_t chunk) {
+  Bytes buf(chunk);
+  while (!ole.Eof()) ole.ReadMem(buf.data(), static_cast<std::size_t>(std::min<std::int64_t>(chunk, ole.Length() - ole.Position())));
+}
+
 inline Bytes ReadStream(const Bytes& file, const std::string& name) {
   xls::TMemoryStream in(file);
   xls::TOle2File ole(in);

@@ -280,8 +280,8 @@ TEST_P(DamagedContainer, FailsAtTheDamagedStep) {
     switch (s) {
       case Damage::Open: ole = std::make_unique<TOle2File>(in); break;
       case Damage::Select: ole->SelectStream("Workbook"); break;
-      case Damage::ReadWorkbook: ole->SelectStream("Workbook"); ReadAll(*ole, 700); break;
-      case Damage::ReadSmall: ole->SelectStream("Small"); ReadAll(*ole, 7); break;
+      case Damage::ReadWorkbook: ole->SelectStream("Workbook"); Drain(*ole, 700); break;
+      case Damage::ReadSmall: ole->SelectStream("Small"); Drain(*ole, 7); break;
     }
   };
   for (int s = Damage::Open; s < d.failsAt; ++s) step(Damage::Step(s));

@@ -361,8 +361,10 @@ class TRenderer {
           std::size_t k = pos + 1;
           while (k < size && Upper(sec[k]) == unit) ++k;
           if (k < size && sec[k] == ']') {
-            const double factor = unit == 'H' ? 24.0 : unit == 'M' ? 1440.0 : 86400.0;
-            const double whole = std::trunc(value * factor);
+            // Counted from the value rounded to the millisecond, as the date formatter
+            // reads the minutes and seconds that follow: 7:59:59.9999 is 8:00:00.
+            const double msPerUnit = unit == 'H' ? 3600000.0 : unit == 'M' ? 60000.0 : 1000.0;
+            const double whole = std::trunc(std::round(value * 86400000.0) / msPerUnit);
             pieces.push_back({TPiece::TKind::Fixed,
                               render::FormatNumberPattern(whole, std::string(k - pos - 1, '0'), s_), {}, 0});
             HasTime = true;

@@ -106,6 +106,7 @@ void TNumberPattern::Parse(std::string_view p) {
         break;
       case ',':
         Thousands = true;
+        Tokens.push_back({TKind::Comma, ","});
         break;
       case 'E':
       case 'e':
@@ -165,11 +166,12 @@ std::string FormatNumber(double Value, const TNumberPattern& Pattern, const TFor
     }
   }
   if (intPlaces + fracPlaces == 0) {
-    // Nothing to place digits in: only the literal text shows.
+    // Nothing to place digits in (", " between a day and a year): every character shows
+    // as it is written.
     std::string out;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].Kind == TKind::Literal) out += tokens[i].Text;
-      if (tokens[i].Kind == TKind::Point) out += i == point ? Settings.DecimalSeparator : ".";
+    for (const TNumToken& t : tokens) {
+      out += t.Text;
+      if (t.Kind == TKind::Exponent) out.append(static_cast<std::size_t>(t.ExponentDigits), '0');
     }
     return out;
   }
@@ -239,7 +241,8 @@ std::string FormatNumber(double Value, const TNumberPattern& Pattern, const TFor
       case TKind::Point:
         if (i == point) {
           if (intPlaces == 0) putIntDigits(shown - 1, 0);
-          out += Settings.DecimalSeparator;
+          // "#.##" shows 5 as "5": the separator only comes with fraction digits.
+          if (fracShown > 0) out += Settings.DecimalSeparator;
         } else {
           out += '.';
         }
@@ -263,6 +266,8 @@ std::string FormatNumber(double Value, const TNumberPattern& Pattern, const TFor
         break;
       case TKind::Literal:
         out += t.Text;
+        break;
+      case TKind::Comma:
         break;
     }
   }

@@ -13,7 +13,7 @@
 namespace xls::render {
 
 struct TNumToken {
-  enum class TKind : std::uint8_t { Zero, Hash, Point, Exponent, Literal };
+  enum class TKind : std::uint8_t { Zero, Hash, Point, Comma, Exponent, Literal };
   TKind Kind;
   std::string Text;        // literal text; for Exponent "E+", "e-" ...; for others the character
   int ExponentDigits = 0;  // Exponent: the least number of exponent digits

@@ -1,0 +1,209 @@
+#include "xls/records/record_factory.h"
+
+#include <algorithm>
+#include <array>
+
+#include "xls/records/accessor_records.h"
+#include "xls/records/base_section.h"
+#include "xls/records/globals_records.h"
+#include "xls/sheet/cell_records.h"
+#include "xls/sheet/hyperlink.h"
+#include "xls/sheet/sst.h"
+#include "xls/sheet/strings.h"
+
+namespace xls {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<TBaseRecord> Make(std::uint16_t aId, std::vector<std::uint8_t> aData) {
+  return std::make_unique<T>(aId, std::move(aData));
+}
+
+// Record id to class. Records whose classes are not decoded yet are listed with the
+// closest base, so that row/column records still reject bodies shorter than 4 bytes.
+constexpr TRecordFactoryEntry kRecords[] = {
+    {0x0006, &Make<TFormulaRecord>},
+    {0x000A, &Make<TEOFRecord>},
+    {0x000E, &Make<TPrecisionRecord>},
+    {0x000F, &Make<TRefModeRecord>},
+    {0x0014, &Make<TPageHeaderRecord>},
+    {0x0015, &Make<TPageFooterRecord>},
+    {0x0017, &Make<TExternSheetRecord>},
+    {0x0018, &Make<TNameRecord>},
+    {0x001A, &Make<TBaseRecord>},  // VERTICALPAGEBREAKS: TVPageBreakRecord
+    {0x001B, &Make<TBaseRecord>},  // HORIZONTALPAGEBREAKS: THPageBreakRecord
+    {0x001C, &Make<TBaseRowColRecord>},  // NOTE: TNoteRecord
+    {0x0022, &Make<T1904Record>},
+    {0x0023, &Make<TExternNameRecord>},
+    {0x0026, &Make<TMarginRecord>},
+    {0x0027, &Make<TMarginRecord>},
+    {0x0028, &Make<TMarginRecord>},
+    {0x0029, &Make<TMarginRecord>},
+    {0x002B, &Make<TPrintGridLinesRecord>},
+    {0x0031, &Make<TBaseRecord>},  // FONT: TFontRecord
+    {0x003C, &Make<TContinueRecord>},
+    {0x003D, &Make<TWindow1Record>},
+    {0x0041, &Make<TPaneRecord>},
+    {0x004D, &Make<TPlsRecord>},
+    {0x0055, &Make<TDefColWidthRecord>},
+    {0x0059, &Make<TIgnoreRecord>},  // XCT
+    {0x005A, &Make<TIgnoreRecord>},  // CRN
+    {0x005D, &Make<TBaseRecord>},  // OBJ: TObjRecord
+    {0x0060, &Make<TTemplateRecord>},
+    {0x007D, &Make<TBaseRecord>},  // COLINFO: TColInfoRecord
+    {0x0080, &Make<TGutsRecord>},
+    {0x0081, &Make<TWsBoolRecord>},
+    {0x0083, &Make<TPrintCenteredRecord>},
+    {0x0084, &Make<TPrintCenteredRecord>},
+    {0x0085, &Make<TBoundSheetRecord>},
+    {0x0092, &Make<TBaseRecord>},  // PALETTE: TPaletteRecord
+    {0x0099, &Make<TStandardWidthRecord>},
+    {0x009D, &Make<TAutoFilterInfoRecord>},
+    {0x00A0, &Make<TSCLRecord>},
+    {0x00A1, &Make<TSetupRecord>},
+    {0x00BD, &Make<TBaseRowColRecord>},  // MULRK: TMulRKRecord
+    {0x00BE, &Make<TBaseRowColRecord>},  // MULBLANK: TMulBlankRecord
+    {0x00D3, &Make<TObProjRecord>},
+    {0x00D6, &Make<TRStringRecord>},
+    {0x00D7, &Make<TIgnoreRecord>},  // DBCELL
+    {0x00DA, &Make<TBookBoolRecord>},
+    {0x00E0, &Make<TBaseRecord>},  // XF: TXFRecord
+    {0x00E5, &Make<TBaseRecord>},  // MERGEDCELLS: TCellMergingRecord
+    {0x00EB, &Make<TBaseRecord>},  // MSODRAWINGGROUP: TDrawingGroupRecord
+    {0x00EC, &Make<TBaseRecord>},  // MSODRAWING: TDrawingRecord
+    {0x00ED, &Make<TIgnoreRecord>},  // MSODRAWINGSELECTION
+    {0x00FC, &Make<TSSTRecord>},
+    {0x00FD, &Make<TLabelSSTRecord>},
+    {0x00FF, &Make<TIgnoreRecord>},  // EXTSST
+    {0x013D, &Make<TIgnoreRecord>},  // TABID
+    {0x01AE, &Make<TSupBookRecord>},
+    {0x01B0, &Make<TBaseRecord>},  // CONDFMT: TCondFmtRecord
+    {0x01B1, &Make<TBaseRecord>},  // CF: TCFRecord
+    {0x01B2, &Make<TBaseRecord>},  // DVAL: TDValRecord
+    {0x01B6, &Make<TBaseRecord>},  // TXO: TTXORecord
+    {0x01B8, &Make<THLinkRecord>},
+    {0x01BA, &Make<TCodeNameRecord>},
+    {0x01C1, &Make<TIgnoreRecord>},  // RECALCID
+    {0x0200, &Make<TDimensionsRecord>},
+    {0x0201, &Make<TCellRecord>},  // BLANK: TBlankRecord
+    {0x0203, &Make<TCellRecord>},  // NUMBER: TNumberRecord
+    {0x0204, &Make<TLabelRecord>},
+    {0x0205, &Make<TCellRecord>},  // BOOLERR: TBoolErrRecord
+    {0x0207, &Make<TStringRecord>},
+    {0x0208, &Make<TRowRecord>},
+    {0x020B, &Make<TIgnoreRecord>},  // INDEX
+    {0x0221, &Make<TArrayRecord>},
+    {0x0223, &Make<TExternNameRecord>},
+    {0x0225, &Make<TDefRowHeightRecord>},
+    {0x0236, &Make<TTableRecord>},
+    {0x023E, &Make<TWindow2Record>},
+    {0x027E, &Make<TCellRecord>},  // RK: TRKRecord
+    {0x0293, &Make<TBaseRecord>},  // STYLE: TStyleRecord
+    {0x041E, &Make<TBaseRecord>},  // FORMAT: TFormatRecord
+    {0x04BC, &Make<TShrFmlaRecord>},
+    {0x0800, &Make<TScreenTipRecord>},
+    {0x0809, &Make<TBOFRecord>},
+    {0x1033, &Make<TBeginRecord>},
+    {0x1034, &Make<TEndRecord>},
+    {0x1051, &Make<TBaseRecord>},  // BRAI: TChartAIRecord
+    {0x1060, &Make<TIgnoreRecord>},  // FBI
+};
+
+constexpr bool TableSorted() {
+  for (std::size_t i = 1; i < std::size(kRecords); ++i)
+    if (kRecords[i - 1].Id >= kRecords[i].Id) return false;
+  return true;
+}
+static_assert(TableSorted(), "the record table must be sorted by id without duplicates");
+
+constexpr std::uint16_t kIdTable = 0x0236;
+constexpr std::uint16_t kIdArray = 0x0221;
+constexpr std::uint16_t kIdScreenTip = 0x0800;
+constexpr std::uint16_t kIdString = 0x0207;
+
+}  // namespace
+
+std::unique_ptr<TBaseRecord> MakeRecord(std::uint16_t aId, std::vector<std::uint8_t> aData) {
+  const auto* end = std::end(kRecords);
+  const auto* it = std::lower_bound(std::begin(kRecords), end, aId,
+                                    [](const TRecordFactoryEntry& e, std::uint16_t id) { return e.Id < id; });
+  if (it != end && it->Id == aId) return it->Make(aId, std::move(aData));
+  return std::make_unique<TBaseRecord>(aId, std::move(aData));
+}
+
+void ReadRecordHeader(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
+  if (DataStream.NextEof(3)) {
+    RecordHeader = {kIdEof, 0};
+    return;
+  }
+  std::uint8_t h[4];
+  DataStream.ReadMem(h, 4);
+  RecordHeader.Id = static_cast<std::uint16_t>(h[0] | h[1] << 8);
+  RecordHeader.Size = static_cast<std::uint16_t>(h[2] | h[3] << 8);
+}
+
+namespace {
+std::vector<std::uint8_t> ReadBody(TRecordStream& DataStream, std::uint16_t Size) {
+  std::vector<std::uint8_t> data(Size);
+  if (Size > 0) DataStream.ReadMem(data.data(), Size);
+  return data;
+}
+}  // namespace
+
+std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
+  std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
+  if (RecordHeader.Id == kIdFilePass) Fail("File is password protected");
+  std::unique_ptr<TBaseRecord> record = MakeRecord(RecordHeader.Id, std::move(data));
+  ReadRecordHeader(DataStream, RecordHeader);
+
+  switch (RecordHeader.Id) {
+    case kIdContinue: {
+      // Each CONTINUE costs at least 4 bytes of the stream, so the chain is bounded
+      // by the stream's size.
+      TBaseRecord* tail = record.get();
+      while (RecordHeader.Id == kIdContinue) {
+        auto next = std::make_unique<TContinueRecord>(kIdContinue, ReadBody(DataStream, RecordHeader.Size));
+        TBaseRecord* added = next.get();
+        tail->AddContinue(std::move(next));
+        tail = added;
+        ReadRecordHeader(DataStream, RecordHeader);
+      }
+      break;
+    }
+    case kIdTable:
+    case kIdArray: {
+      auto* formula = dynamic_cast<TFormulaRecord*>(record.get());
+      if (!formula) Fail(kErrFileInvalid);
+      std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
+      if (auto* table = dynamic_cast<TTableRecord*>(companion.get())) {
+        companion.release();
+        formula->SetTableRecord(std::unique_ptr<TTableRecord>(table));
+      } else if (auto* array = dynamic_cast<TArrayRecord*>(companion.get())) {
+        companion.release();
+        formula->SetArrayRecord(std::unique_ptr<TArrayRecord>(array));
+      }
+      break;
+    }
+    case kIdScreenTip: {
+      auto* link = dynamic_cast<THLinkRecord*>(record.get());
+      if (!link) Fail(kErrFileInvalid);
+      std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
+      if (auto* tip = dynamic_cast<TScreenTipRecord*>(companion.get())) {
+        companion.release();
+        link->AddHint(std::unique_ptr<TScreenTipRecord>(tip));
+      }
+      break;
+    }
+    case kIdString:
+      if (!dynamic_cast<TFormulaRecord*>(record.get()) && !dynamic_cast<TShrFmlaRecord*>(record.get()) &&
+          !dynamic_cast<TArrayRecord*>(record.get()) && !dynamic_cast<TTableRecord*>(record.get()))
+        Fail(kErrFileInvalid);
+      break;
+    default:
+      break;
+  }
+  return record;
+}
+
+}  // namespace xls

@@ -1,0 +1,20 @@
+#include "xls/records/record_stream.h"
+
+#include <cstring>
+
+#include "xls/storage/excel_exception.h"
+
+namespace xls {
+
+void TMemoryRecordStream::ReadMem(void* Dest, std::size_t Count) {
+  const std::size_t left = data_.size() - pos_;
+  if (Count > left) Fail("End of stream reached with %d bytes left to read", {Count - left});
+  if (Count > 0) std::memcpy(Dest, data_.data() + pos_, Count);
+  pos_ += Count;
+}
+
+bool TMemoryRecordStream::NextEof(int Count) const {
+  return static_cast<std::int64_t>(data_.size() - pos_) <= Count;
+}
+
+}  // namespace xls

@@ -1,0 +1,101 @@
+#include "xls/records/workbook.h"
+
+#include "xls/records/record_factory.h"
+#include "xls/sheet/worksheet.h"
+#include "xls/storage/ole2_file.h"
+
+namespace xls {
+
+namespace {
+// The compound file's selected stream seen as a record stream.
+class TOle2RecordStream final : public TRecordStream {
+ public:
+  explicit TOle2RecordStream(TOle2File& f) : f_(f) {}
+  void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
+  bool NextEof(int Count) const override { return f_.NextEof(Count); }
+  std::int64_t Position() const override { return f_.Position(); }
+
+ private:
+  TOle2File& f_;
+};
+}  // namespace
+
+TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
+
+TWorkbook::~TWorkbook() {
+  // Sheets hold references into the globals' string table: free them first.
+  FSheets.Clear();
+}
+
+void TWorkbook::LoadFromStream(TOle2File& DataStream) {
+  TOle2RecordStream s(DataStream);
+  LoadFromRecordStream(s);
+}
+
+void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
+  FSheets.Clear();
+  FGlobals->Clear();
+  TRecordHeader header;
+  ReadRecordHeader(DataStream, header);
+  while (!DataStream.NextEof(3) && header.Id != 0) {
+    const std::uint16_t id = header.Id;
+    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, header);
+    if (id == kIdBof) {
+      auto* bof = dynamic_cast<TBOFRecord*>(record.get());
+      if (!bof) Fail(kErrFileInvalid);
+      record.release();
+      std::unique_ptr<TBOFRecord> first(bof);
+      const std::uint16_t type = first->GetBOFType();
+      if (type == kBofGlobals) {
+        FGlobals->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
+      } else {
+        std::unique_ptr<TSheet> sheet;
+        if (type == kBofWorksheet)
+          sheet = std::make_unique<TWorkSheet>(FGlobals.get());
+        else if (type == kBofChart)
+          sheet = std::make_unique<TVntChart>(FGlobals.get());
+        else
+          sheet = std::make_unique<TVntUnsupportedSheet>(FGlobals.get());
+        TSheet* s = sheet.get();
+        FSheets.Add(std::move(sheet));
+        s->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
+      }
+    } else if (id != kIdEof) {
+      Fail(kErrFileInvalid);
+    }
+    const std::size_t expected = FGlobals->GetSheetCount();
+    if (expected > 0 && FSheets.Count() >= expected) break;
+  }
+  FGlobals->FSST.Sort();
+}
+
+void TWorkbook::SetActiveSheet(int Value) {
+  // The sheets' selected flags live in their WINDOW2 records.
+  for (std::size_t i = 0; i < FSheets.Count(); ++i)
+    if (auto* ws = dynamic_cast<TWorkSheet*>(FSheets[i]))
+      for (std::size_t k = 0; k < ws->FMiscRecords2.Count(); ++k)
+        if (auto* w2 = dynamic_cast<TWindow2Record*>(ws->FMiscRecords2[k]))
+          if (w2->DataSize() >= 2) w2->SetSelected(static_cast<int>(i) == Value);
+  FGlobals->SetActiveSheet(Value);
+}
+
+bool TWorkbook::IsWorksheet(std::size_t Index) const {
+  return Index < FSheets.Count() && dynamic_cast<TWorkSheet*>(FSheets[Index]) != nullptr;
+}
+
+TWorkSheet* TWorkbook::GetWorkSheets(std::size_t Index) const {
+  if (Index >= FSheets.Count())
+    FailIndex(static_cast<std::int64_t>(Index), "WorkSheets", 0, static_cast<std::int64_t>(FSheets.Count()) - 1);
+  auto* ws = dynamic_cast<TWorkSheet*>(FSheets[Index]);
+  if (!ws) Fail("Invalid class typecast");
+  return ws;
+}
+
+void LoadWorkbookFile(const std::string& aPath, TWorkbook& aWorkbook) {
+  TFileStream in(aPath, TFileStream::Mode::ReadOnly);
+  TOle2File ole(in);
+  ole.SelectStream("Workbook");
+  aWorkbook.LoadFromStream(ole);
+}
+
+}  // namespace xls

@@ -1,0 +1,53 @@
+// The in-memory workbook: the globals section and the sheet sections in stream order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xls/records/record_stream.h"
+#include "xls/records/workbook_globals.h"
+#include "xls/sheet/sheet.h"
+
+namespace xls {
+
+class TOle2File;
+class TWorkSheet;
+
+class TSheetList {
+ public:
+  std::size_t Count() const { return FList.size(); }
+  TSheet* operator[](std::size_t i) const { return FList.at(i).get(); }
+  void Add(std::unique_ptr<TSheet> aSheet) { FList.push_back(std::move(aSheet)); }
+  void Clear() { FList.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TSheet>> FList;
+};
+
+class TWorkbook {
+ public:
+  TWorkbook();
+  ~TWorkbook();
+
+  std::unique_ptr<TWorkbookGlobals> FGlobals;
+  TSheetList FSheets;
+
+  // Loads the selected stream of a compound file.
+  void LoadFromStream(TOle2File& DataStream);
+  // Loads a bare record stream.
+  void LoadFromRecordStream(TRecordStream& DataStream);
+
+  int GetActiveSheet() const { return FGlobals->GetActiveSheet(); }
+  void SetActiveSheet(int Value);
+  bool IsWorksheet(std::size_t Index) const;
+  TWorkSheet* GetWorkSheets(std::size_t Index) const;
+  bool GetIsXltTemplate() const { return FGlobals->FIsXltTemplate; }
+  void SetIsXltTemplate(bool v) { FGlobals->FIsXltTemplate = v; }
+};
+
+// Opens a workbook file and loads its "Workbook" stream (developer tools and tests;
+// the access layer has its own open path).
+void LoadWorkbookFile(const std::string& aPath, TWorkbook& aWorkbook);
+
+}  // namespace xls

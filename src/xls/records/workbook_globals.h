@@ -1,0 +1,72 @@
+// The globals section: shared strings, formats, the sheet list, names, external
+// references and the workbook-wide settings, plus every other globals record kept
+// for writing back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "xls/records/accessor_records.h"
+#include "xls/records/base_section.h"
+#include "xls/records/globals_records.h"
+#include "xls/records/record_list.h"
+#include "xls/records/references.h"
+#include "xls/records/sheet_names.h"
+#include "xls/sheet/sst.h"
+
+namespace xls {
+
+class TWorkbookGlobals : public TBaseSection {
+ public:
+  TWorkbookGlobals();
+
+  TSST FSST;
+  TReferences FReferences;
+  TBoundSheetList FBoundSheets;
+  TBaseRecordList FMiscRecords;
+  TTypedRecordList<TNameRecord> FNames;
+
+  TWindow1Record* FWindow1 = nullptr;  // these four sit in FMiscRecords
+  T1904Record* F1904 = nullptr;
+  TBookBoolRecord* FBookBool = nullptr;
+  TPrecisionRecord* FPrecision = nullptr;
+
+  TBaseRecordList FXF;
+  TBaseRecordList FFonts;
+  TBaseRecordList FFormats;
+  TBaseRecord* FPaletteCache = nullptr;  // sits in FMiscRecords
+  std::size_t FPaletteIndex = 0;
+
+  bool FHasMacro = false;
+  bool FIsXltTemplate = false;
+  std::u16string FCodeName;
+
+  void Clear() override;
+  std::int64_t TotalSize() const override;
+  void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First,
+                      TSST& SST) override;
+  void SaveToStream(TStream& DataStream) const override;
+  void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
+
+  std::size_t GetSheetCount() const { return FBoundSheets.Count(); }
+  std::u16string GetSheetName(std::size_t index) const;
+  TXlsSheetVisible GetSheetVisible(std::size_t index) const;
+  std::uint16_t GetSheetOptionFlags(std::size_t index) const;
+
+  int GetActiveSheet() const { return FWindow1 ? FWindow1->GetActiveSheet() : 0; }
+  void SetActiveSheet(int Value);
+  bool GetIs1904() const { return F1904 && F1904->GetIs1904(); }
+  void SetIs1904(bool v) { if (F1904) F1904->SetIs1904(v); }
+  bool GetPrecisionAsDisplayed() const { return FPrecision && FPrecision->GetPrecisionAsDisplayed(); }
+  void SetPrecisionAsDisplayed(bool v) { if (FPrecision) FPrecision->SetPrecisionAsDisplayed(v); }
+  bool GetSaveExternalLinkValues() const { return FBookBool && FBookBool->GetSaveExternalLinkValues(); }
+  void SetSaveExternalLinkValues(bool v) { if (FBookBool) FBookBool->SetSaveExternalLinkValues(v); }
+
+ protected:
+  void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;
+
+ private:
+  const TBoundSheetRecord& BoundSheet(std::size_t index) const;
+};
+
+}  // namespace xls

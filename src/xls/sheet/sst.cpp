@@ -1,0 +1,211 @@
+#include "xls/sheet/sst.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xls {
+
+TSST::TSST() {
+  MemSST.Buffer.reset(new std::uint8_t[kSSTArenaStep]);
+  MemSST.Capacity = kSSTArenaStep;
+}
+
+void TSST::Clear() {
+  FList.clear();
+  MemSST.UsedSize = 0;
+}
+
+std::uint8_t* TSST::Reserve(std::size_t aSize) {
+  const std::size_t need = MemSST.UsedSize + aSize;
+  // Offsets are 32-bit signed; an arena beyond that cannot be addressed by cells.
+  if (need > 0x7FFFFFFF) Fail(kErrFileInvalid);
+  if (need > MemSST.Capacity) {
+    std::size_t cap = MemSST.Capacity;
+    while (cap < need) cap += kSSTArenaStep;
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[cap]);
+    if (MemSST.UsedSize) std::memcpy(grown.get(), MemSST.Buffer.get(), MemSST.UsedSize);
+    MemSST.Buffer = std::move(grown);
+    MemSST.Capacity = cap;
+  }
+  return MemSST.Buffer.get() + MemSST.UsedSize;
+}
+
+void TSST::Load(const TSSTRecord& aSSTRecord) {
+  const std::uint32_t count = aSSTRecord.Count();
+  const TBaseRecord* record = &aSSTRecord;
+  std::int64_t pos = 8;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    // Each string takes at least 3 bytes, so a count larger than the data fails on
+    // the data, not on memory.
+    TExcelString s(2, record, pos);
+    const std::vector<std::uint8_t> bytes = s.Bytes(true);
+    std::uint8_t* p = Reserve(kSSTEntryHeader + bytes.size());
+    std::memset(p, 0, kSSTEntryHeader);
+    std::memcpy(p + kSSTEntryHeader, bytes.data(), bytes.size());
+    FList.push_back(static_cast<std::int32_t>(MemSST.UsedSize));
+    MemSST.UsedSize += kSSTEntryHeader + bytes.size();
+  }
+}
+
+const std::uint8_t* TSST::GetEntry(std::int32_t aEntry) const {
+  if (aEntry < 0 || static_cast<std::size_t>(aEntry) + kSSTEntryHeader + 3 > MemSST.UsedSize) Fail(kErrReadingRecord);
+  return MemSST.Buffer.get() + aEntry;
+}
+
+std::size_t TSST::EntrySize(std::int32_t aEntry) const {
+  const std::uint8_t* e = GetEntry(aEntry);
+  TByteCursor c(e, MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
+  (void)ReadFlatString(c, 2);
+  return c.Pos();
+}
+
+int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
+  const std::size_t sa = EntrySize(a), sb = EntrySize(b);
+  if (sa != sb) return sa < sb ? -1 : 1;
+  const int c = std::memcmp(GetEntry(a) + kSSTEntryHeader, GetEntry(b) + kSSTEntryHeader, sa - kSSTEntryHeader);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void TSST::Sort() {
+  // Sizes are computed once; comparing by size first settles most pairs without
+  // looking at the text.
+  std::vector<std::pair<std::size_t, std::int32_t>> keyed;
+  keyed.reserve(FList.size());
+  for (std::int32_t e : FList) keyed.emplace_back(EntrySize(e), e);
+  const std::uint8_t* base = MemSST.Buffer.get();
+  std::sort(keyed.begin(), keyed.end(), [base](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return std::memcmp(base + x.second + kSSTEntryHeader, base + y.second + kSSTEntryHeader,
+                       x.first - kSSTEntryHeader) < 0;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) FList[i] = keyed[i].second;
+}
+
+bool TSST::Find(std::int32_t s, std::size_t& Index) const {
+  std::int64_t low = 0, high = static_cast<std::int64_t>(FList.size()) - 1;
+  bool found = false;
+  while (high >= low) {
+    const std::int64_t mid = (low + high) / 2;
+    const int c = CompareEntries(FList[static_cast<std::size_t>(mid)], s);
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+      if (c == 0) {
+        low = mid;
+        found = true;
+      }
+    }
+  }
+  Index = static_cast<std::size_t>(low);
+  return found;
+}
+
+std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList* RTFRuns) {
+  TExcelString str(2, s);
+  if (RTFRuns && !RTFRuns->empty()) {
+    if (RTFRuns->size() > 0xFFFF) Fail(kErrTooManyEntries, {RTFRuns->size(), 0xFFFF});
+    str.OptionFlags |= kStrRich;
+    str.NumberRichTextFormats = static_cast<std::uint16_t>(RTFRuns->size());
+    for (const TRTFRun& r : *RTFRuns)
+      for (std::uint16_t v : {r.FirstChar, r.FontIndex}) {
+        str.RichTextFormats.push_back(static_cast<std::uint8_t>(v));
+        str.RichTextFormats.push_back(static_cast<std::uint8_t>(v >> 8));
+      }
+  }
+  const std::vector<std::uint8_t> bytes = str.Bytes(true);
+  std::uint8_t* p = Reserve(kSSTEntryHeader + bytes.size());
+  std::memset(p, 0, kSSTEntryHeader);
+  std::memcpy(p + kSSTEntryHeader, bytes.data(), bytes.size());
+  const auto probe = static_cast<std::int32_t>(MemSST.UsedSize);
+  MemSST.UsedSize += kSSTEntryHeader + bytes.size();
+  std::size_t index;
+  if (Find(probe, index)) {
+    AddRef(FList[index]);
+    MemSST.UsedSize = static_cast<std::size_t>(probe);  // the probe is not kept
+  } else {
+    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), probe);
+    AddRef(probe);
+  }
+  return index;
+}
+
+void TSST::FixRefs() {
+  std::erase_if(FList, [this](std::int32_t e) { return RefCount(e) == 0; });
+}
+
+std::uint16_t TSST::RefCount(std::int32_t aEntry) const {
+  const std::uint8_t* e = GetEntry(aEntry);
+  return static_cast<std::uint16_t>(e[0] | e[1] << 8);
+}
+
+void TSST::AddRef(std::int32_t aEntry) {
+  const std::uint16_t n = RefCount(aEntry);
+  // A count that reached the top stays there: the entry is then simply never
+  // dropped, where wrapping to 0 would drop a string still in use.
+  if (n == 0xFFFF) return;
+  std::uint8_t* e = MemSST.Buffer.get() + aEntry;
+  e[0] = static_cast<std::uint8_t>(n + 1);
+  e[1] = static_cast<std::uint8_t>((n + 1) >> 8);
+}
+
+void TSST::Release(std::int32_t aEntry) {
+  const std::uint16_t n = RefCount(aEntry);
+  if (n == 0 || n == 0xFFFF) return;
+  std::uint8_t* e = MemSST.Buffer.get() + aEntry;
+  e[0] = static_cast<std::uint8_t>(n - 1);
+  e[1] = static_cast<std::uint8_t>((n - 1) >> 8);
+}
+
+TRichString TSST::AsRichString(std::int32_t aEntry) const {
+  const std::uint8_t* e = GetEntry(aEntry);
+  TByteCursor c(e, MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
+  return ReadFlatString(c, 2);
+}
+
+std::u16string TSST::AsString(std::int32_t aEntry) const { return AsRichString(aEntry).Value; }
+
+TLabelSSTRecord::~TLabelSSTRecord() {
+  if (pSSTEntry >= 0 && FSST) FSST->Release(pSSTEntry);
+}
+
+void TLabelSSTRecord::AttachToSST(TSST& aSST) {
+  FSST = &aSST;
+  const std::uint32_t index = GetU32(6);
+  if (index >= aSST.Count()) Fail(kErrFileInvalid);
+  pSSTEntry = aSST[index];
+  aSST.AddRef(pSSTEntry);
+}
+
+std::u16string TLabelSSTRecord::AsString() const {
+  if (pSSTEntry < 0 || !FSST) return {};
+  return FSST->AsString(pSSTEntry);
+}
+
+TRichString TLabelSSTRecord::AsRichString() const {
+  if (pSSTEntry < 0 || !FSST) return {};
+  return FSST->AsRichString(pSSTEntry);
+}
+
+void TLabelSSTRecord::SetAsString(std::u16string_view aValue) { SetAsRichString({std::u16string(aValue), {}}); }
+
+void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
+  if (!FSST) return;
+  const std::size_t index = FSST->AddString(aValue.Value, &aValue.RTFRuns);
+  const std::int32_t old = pSSTEntry;
+  pSSTEntry = (*FSST)[index];
+  if (old >= 0) FSST->Release(old);
+}
+
+TCellVariant TLabelSSTRecord::GetValue() const { return ToUtf8(AsString()); }
+
+std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {
+  auto copy = std::make_unique<TLabelSSTRecord>(Id, Data);
+  CopyContinuesTo(*copy);
+  copy->FSST = FSST;
+  copy->pSSTEntry = pSSTEntry;
+  if (pSSTEntry >= 0 && FSST) FSST->AddRef(pSSTEntry);
+  return copy;
+}
+
+}  // namespace xls

@@ -1,0 +1,245 @@
+#include "xls/render/format_render.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace xls {
+namespace {
+
+const TFormatSettings& En() { return TFormatSettings::English(); }
+const TFormatSettings& Fr() { return TFormatSettings::French(); }
+
+struct Case {
+  TVarValue value;
+  std::string_view format;
+  std::string_view en;  // shown with the English settings
+  std::string_view fr;  // shown with the French settings
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "format \"" << c.format << "\" value ";
+  if (c.value.IsStringKind()) {
+    *os << '"' << c.value.Text << '"';
+  } else if (c.value.IsIntegerKind() || c.value.Kind == TVarKind::vkBoolean) {
+    *os << c.value.Int;
+  } else {
+    *os << c.value.Float;
+  }
+}
+
+class Shows : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Shows, WhatASpreadsheetShowsInBothLocales) {
+  const Case& c = GetParam();
+  std::uint32_t color = 0;
+  EXPECT_EQ(FormatCellValue(c.value, c.format, false, color, &En()), c.en);
+  EXPECT_EQ(FormatCellValue(c.value, c.format, false, color, &Fr()), c.fr);
+}
+
+TVarValue N(double v) { return TVarValue::Number(v); }
+TVarValue I(std::int64_t v) { return TVarValue::Integer(v); }
+TVarValue S(const char* s) { return TVarValue::String(s); }
+
+// What contact sheets hold: postcodes, phone numbers kept as numbers, dates.
+INSTANTIATE_TEST_SUITE_P(
+    ContactSheets, Shows,
+    ::testing::Values(Case{N(75001), "00000", "75001", "75001"},
+                      Case{N(1000), "00000", "01000", "01000"},
+                      Case{N(612345678), "0#########", "0612345678", "0612345678"},
+                      Case{N(612345678), "00 00 00 00 00", "06 12 34 56 78", "06 12 34 56 78"},
+                      Case{N(612345678), "0# ## ## ## ##", "06 12 34 56 78", "06 12 34 56 78"},
+                      // The digits of one number are spread over all placeholders of the section.
+                      Case{N(1234567890), "[<=9999999]###-####;(###) ###-####", "(123) 456-7890", "(123) 456-7890"},
+                      Case{N(5551234), "[<=9999999]###-####;(###) ###-####", "555-1234", "555-1234"},
+                      Case{N(12345678901), "(###) ###-####", "(1234) 567-8901", "(1234) 567-8901"},
+                      Case{N(123456789), "###\\-##\\-####", "123-45-6789", "123-45-6789"},
+                      Case{N(33612345678), "General", "33612345678", "33612345678"},
+                      Case{N(33612345678), "", "33612345678", "33612345678"},
+                      Case{N(45000), "dd/mm/yyyy", "15/03/2023", "15/03/2023"},
+                      Case{N(45000), "d mmmm yyyy", "15 March 2023", "15 mars 2023"},
+                      Case{N(45000), "DD-MMM-YY", "15-Mar-23", "15-mars-23"},
+                      Case{N(45000), "dddd d mmm", "Wednesday 15 Mar", "mercredi 15 mars"},
+                      Case{N(45000), "dd\" de \"mmmm", "15 de March", "15 de mars"},
+                      Case{N(45000), "mmm d, yyyy", "Mar 15, 2023", "mars 15, 2023"},
+                      Case{N(45000), "yyyy-mm-dd", "2023-03-15", "2023-03-15"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, Shows,
+    ::testing::Values(Case{N(1234.5), "#,##0.00", "1,234.50", "1\u202F234,50"},
+                      Case{N(1234567.891), "#,##0.00", "1,234,567.89", "1\u202F234\u202F567,89"},
+                      Case{N(1234.6), "0", "1235", "1235"},
+                      Case{I(1234), "00000", "01234", "01234"},
+                      Case{N(2.675), "0.00", "2.68", "2,68"},  // rounds the 15-digit value, not the binary one
+                      Case{N(-0.001), "0.00", "0.00", "0,00"},
+                      Case{N(5), "#.##", "5", "5"},
+                      Case{N(0.5), "#.##", ".5", ",5"},
+                      Case{N(0.25), "0%", "25%", "25%"},
+                      Case{N(0.25), "0.0%%", "2500.0%%", "2500,0%%"},
+                      Case{N(-5), "0.00;(0.00)", "(5.00)", "(5,00)"},
+                      Case{N(0), "0.00;(0.00);\"zero\"", "zero", "zero"},
+                      Case{N(-5), "0.00", "-5.00", "-5,00"},
+                      Case{N(-5), "0;;0", "", ""},
+                      Case{N(5), "[>100]0;0", "5", "5"},
+                      Case{N(5), "[>100]0", "###################", "###################"},
+                      Case{N(-5), "[<0]\"neg \"0;0", "neg 5", "neg 5"},
+                      Case{N(12345), "0.00E+00", "1.23E+04", "1,23E+04"},
+                      Case{N(0.000123), "0.00E+00", "1.23E-04", "1,23E-04"},
+                      Case{N(99999), "0.0E+0", "1.0E+5", "1,0E+5"},
+                      Case{N(1234.5), "[$\u20AC-40C] #,##0.00", "\u20AC 1,234.50", "\u20AC 1\u202F234,50"},
+                      Case{N(1234.5), "#,##0.00 [$\u20AC-40C]", "1,234.50 \u20AC", "1\u202F234,50 \u20AC"},
+                      // An unquoted euro sign is a character no step knows: the raw value.
+                      Case{N(1234.5), "#,##0.00 \u20AC", "1234.5", "1234,5"},
+                      Case{N(1234.5), "#,##0.00 \"\u20AC\"", "1,234.50 \u20AC", "1\u202F234,50 \u20AC"},
+                      Case{N(-1234.5), "#,##0.00_);(#,##0.00)", "(1,234.50)", "(1\u202F234,50)"},
+                      Case{N(3.5), "0.00 \"kg\"", "3.50 kg", "3,50 kg"},
+                      Case{N(3.5), "\"kg\" 0.00", "kg 3.50", "kg 3,50"},
+                      Case{N(0.1 + 0.2), "General", "0.3", "0,3"},
+                      Case{N(1e20), "General", "1E20", "1E20"},
+                      Case{N(1.5e-7), "General", "1.5E-7", "1,5E-7"},
+                      Case{N(-123.456), "General", "-123.456", "-123,456"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, Shows,
+    ::testing::Values(Case{N(0.75), "hh:mm", "18:00", "18:00"},
+                      Case{N(0.75), "h:mm AM/PM", "6:00 PM", "6:00 PM"},
+                      Case{N(0.25), "h:mm AM/PM", "6:00 AM", "6:00 AM"},
+                      Case{N(0.5), "hh:mm am/pm", "12:00 PM", "12:00 PM"},  // the locale's markers
+                      Case{N(0.75), "h:mm A/P", "6:00 P", "6:00 P"},
+                      Case{N(0.75), "AM/PM", "PM", "PM"},  // French writes no marker: "PM" is put in
+                      Case{N(1.75), "[h]:mm:ss", "42:00:00", "42:00:00"},
+                      Case{N(1.5), "[h]:mm", "36:00", "36:00"},
+                      Case{N(-1.5), "[hh]", "-36", "-36"},
+                      Case{N(1.5), "[h]", "36", "36"},
+                      Case{N(0.3333333333), "[h]:mm:ss", "8:00:00", "8:00:00"},
+                      Case{N(0.0038), "mm:ss", "05:28", "05:28"},  // minutes before seconds, not a month
+                      Case{N(45000.75), "dd/mm/yyyy hh:mm", "15/03/2023 18:00", "15/03/2023 18:00"},
+                      Case{N(45000.75), "[$-F800]", "Wednesday, March 15, 2023", "mercredi 15 mars 2023"},
+                      Case{N(45000.75), "[$-F400]", "6:00:00 PM", "18:00:00"},
+                      // Negative serial numbers count back from 30 December 1899.
+                      Case{N(-1), "dd/mm/yyyy", "29/12/1899", "29/12/1899"},
+                      Case{N(-1.25), "dd/mm/yyyy hh:mm", "29/12/1899 06:00", "29/12/1899 06:00"},
+                      Case{TVarValue::Date(-1), "dd/mm/yyyy", "###################", "###################"},
+                      Case{TVarValue::Date(-1), "[$-F800]", "Friday, December 29, 1899", "vendredi 29 décembre 1899"},
+                      Case{TVarValue::Date(45000.75), "", "3/15/2023 6:00:00 PM", "15/03/2023 18:00:00"},
+                      Case{TVarValue::Date(45000), "", "3/15/2023", "15/03/2023"},
+                      Case{N(1e7), "dd/mm/yyyy", "##", "##"},
+                      Case{N(1e7), "[h]", "240000000", "240000000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TextsAndBooleans, Shows,
+    ::testing::Values(Case{S("Bob"), "@", "Bob", "Bob"},
+                      Case{S("Bob"), "0;-0;0;\"Name: \"@", "Name: Bob", "Name: Bob"},
+                      Case{S("Bob"), "0;-0;0;", "", ""},
+                      Case{S("Bob"), "\"Mr \"@", "Mr Bob", "Mr Bob"},
+                      Case{S("Bob"), "0.00", "Bob", "Bob"},
+                      Case{S("#DIV/0!"), "0.00", "#DIV/0!", "#DIV/0!"},
+                      Case{S("06 12 34 56 78"), "00 00 00 00 00", "06 12 34 56 78", "06 12 34 56 78"},
+                      Case{TVarValue::Boolean(true), "0.00", "TRUE", "TRUE"},
+                      Case{TVarValue::Boolean(false), "General", "FALSE", "FALSE"},
+                      Case{TVarValue::Boolean(true), "", "True", "True"},
+                      Case{TVarValue::Empty(), "0.00", "", ""}));
+
+// The format table builds the built-in formats 14 and 22 from the locale's short date;
+// each is shown in the locale it was built for.
+TEST(BuiltInDateFormats, ShowTheLocalesOwnOrder) {
+  std::uint32_t color = 0;
+  const TVarValue v = N(45000.75);
+  EXPECT_EQ(FormatCellValue(v, "mm/dd/YYYY", false, color, &En()), "03/15/2023");
+  EXPECT_EQ(FormatCellValue(v, "mm/dd/YYYY hh:mm", false, color, &En()), "03/15/2023 18:00");
+  EXPECT_EQ(FormatCellValue(v, "dd/mm/YYYY", false, color, &Fr()), "15/03/2023");
+  EXPECT_EQ(FormatCellValue(v, "dd/mm/YYYY hh:mm", false, color, &Fr()), "15/03/2023 18:00");
+}
+
+TEST(Dates1904, AddTheOffsetToDatesOnly) {
+  std::uint32_t color = 0;
+  EXPECT_EQ(FormatCellValue(N(45000), "dd/mm/yyyy", true, color, &En()), "16/03/2027");
+  EXPECT_EQ(FormatCellValue(N(45000), "[$-F800]", true, color, &En()), "Tuesday, March 16, 2027");
+  EXPECT_EQ(FormatCellValue(N(1.5), "[h]:mm", true, color, &En()), "36:00");
+  EXPECT_EQ(FormatCellValue(N(45000), "0", true, color, &En()), "45000");
+}
+
+TEST(ColorTags, ReplaceTheColourOnlyWhenTheNameMatchesExactly) {
+  struct {
+    TVarValue value;
+    std::string_view format, text;
+    std::uint32_t color;
+  } const cases[] = {
+      {N(1.25), "[Red]0.0", "1.3", 0x0000FF},
+      {N(1.25), "[red]0.0", "1.3", 0x123456},  // unknown tag: skipped, colour kept
+      {N(-2), "0.0;[Blue]-0.0", "-2.0", 0xFF0000},
+      {N(2), "0.0;[Blue]-0.0", "2.0", 0x123456},
+      {S("Bob"), "[Blue]General", "Bob", 0xFF0000},
+      {S("Bob"), "[Green]", "Bob", 0x008000},
+      {S("Bob"), "[Green]0.00", "Bob", 0x123456},
+      {S("Bob"), "[Magenta]@", "Bob", 0xFF00FF},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t color = 0x123456;
+    EXPECT_EQ(FormatCellValue(c.value, c.format, false, color, &En()), c.text) << c.format;
+    EXPECT_EQ(color, c.color) << c.format;
+  }
+}
+
+TEST(IsDateTimeFormat, ReportsDateAndTimeCodesOfThePositiveSection) {
+  struct {
+    std::string_view format;
+    bool result, date, time;
+  } const cases[] = {
+      {"dd/mm/yyyy", true, true, false}, {"0.00", false, false, false},    {"[$-F400]", true, false, true},
+      {"[$-F800]", true, true, false},   {"hh:mm", true, false, true},      {"[h]:mm:ss", true, false, true},
+      {"AM/PM", true, true, true},       {"mm:ss", true, false, true},      {"General", false, false, false},
+      {"0;dd/mm/yyyy", false, false, false}, {"\"date\" 0", false, false, false}, {"", false, false, false},
+  };
+  for (const auto& c : cases) {
+    bool date = true, time = true;
+    EXPECT_EQ(IsDateTimeFormat(c.format, date, time, &En()), c.result) << c.format;
+    EXPECT_EQ(date, c.date) << c.format;
+    EXPECT_EQ(time, c.time) << c.format;
+  }
+}
+
+// Formats no spreadsheet would write: rendering ends, shows something sensible and stays
+// within the section.
+TEST(BadFormats, NeverFailAndStayInTheirSection) {
+  struct {
+    std::string_view format, text;
+  } const cases[] = {
+      {"\"unterminated", "unterminated"},
+      {"0.00 \"kg", "12.50 kg"},
+      {"[Red", "12.5"},           // a bracket without its end: nothing is known there
+      {"[$", "12.5"},
+      {"[$\u20AC", ""},          // a currency tag without its end takes the rest
+      {"0;[", "13"},
+      {"0\\", "13"},
+      {"dd\\", ""},               // an escape at the end drops its date run
+      {"xyz", "12.5"},
+      {"0 xyz", "12.5"},
+      {"[<abc]0", "13"},          // not a number: skipped like any bracket group
+      {"[>=1e400]0;0", "13"},
+      {"0;0;0;0;0;0", "13"},
+      {"\xC3", "12.5"},            // a lone lead byte
+      {"0\xE2\x82", "12.5"},      // a cut character
+  };
+  for (const auto& c : cases) {
+    std::uint32_t color = 0;
+    EXPECT_EQ(FormatCellValue(N(12.5), c.format, false, color, &En()), c.text) << c.format;
+  }
+}
+
+TEST(BadFormats, HugeValuesAndLongPatternsStayLinear) {
+  std::uint32_t color = 0;
+  const std::string big = FormatCellValue(N(1e300), "#,##0", false, color, &En());
+  EXPECT_EQ(big.size(), 301u + 100u);
+  EXPECT_EQ(big.substr(0, 8), "1,000,00");
+  const std::string zeros(5000, '0');
+  EXPECT_EQ(FormatCellValue(N(7), zeros, false, color, &En()).size(), 5000u);
+  EXPECT_EQ(FormatCellValue(N(7), "0." + zeros, false, color, &En()).size(), 5002u);
+  EXPECT_EQ(FormatCellValue(N(std::numeric_limits<double>::quiet_NaN()), "0.00", false, color, &En()), "NAN");
+  EXPECT_EQ(FormatCellValue(I(INT64_MIN), "", false, color, &En()), "-9223372036854775808");
+  EXPECT_EQ(FormatCellValue(I(INT64_MIN), "0;0", false, color, &En()), "9223372036854780000");
+}
+
+}  // namespace
+}  // namespace xls

@@ -204,7 +204,7 @@ TEST(Worksheet, DamagedSubstreamsFail) {
       {Stream().bof().rec(0x00BD, Body().zeros(3)).eof(), "Record with ID 0xbd is invalid"},
       {Stream().bof().rec(0x0208, Body().zeros(3)).eof(), "Record with ID 0x208 is invalid"},
       {Stream().bof().rec(0x0208, Body().zeros(15)).eof(), "Record with ID 0x208 is invalid"},
-      {Stream().bof().rec(0x007D, Body().zeros(11)).eof(), "Record with ID 0x7d is invalid"},
+      {Stream().bof().rec(0x007D, Body().zeros(9)).eof(), "Record with ID 0x7d is invalid"},
       {Stream().bof().rec(0x00E5, Body().u16(2).zeros(8)).eof(), "Error reading record"},
       {Stream().bof().rec(0x00FD, Body().u16(0).u16(0).u16(0).u32(5)).eof(),
        "Error reading Excel records. File invalid"},  // string index past the table
@@ -290,8 +290,8 @@ TEST(Worksheet, ColumnsRowsAndTheirSettings) {
   s.bof()
       // columns 2-5: width 5000, XF 17, hidden, outline level 2
       .rec(0x007D, Body().u16(2).u16(5).u16(5000).u16(17).u16(0x0201).u16(0))
-      // columns 250-256: the part past column 255 is not stored
-      .rec(0x007D, Body().u16(250).u16(256).u16(100).u16(15).u16(0).u16(0))
+      // columns 250-256: the part past column 255 is not stored; one reserved byte only
+      .rec(0x007D, Body().u16(250).u16(256).u16(100).u16(15).u16(0).u8(0))
       .row(0, 600, 0x80 | 0x03, 0x1016)   // own format 0x016, outline 3
       .row(1, 400, 0x20)                   // hidden, no own format
       .number(0, 0, 1)

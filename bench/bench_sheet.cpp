@@ -72,9 +72,13 @@ for r in range(sheet.nrows):
 print(total)
 )";
 
-// Runs fn in a child process; returns its wall time in seconds and peak RSS in MiB.
+struct ChildRun {
+  double wall_s, cpu_s, peak_rss_mib;
+};
+
+// Runs fn in a child process: wall time, CPU time (user + system) and peak RSS.
 template <typename Fn>
-std::pair<double, double> InChild(Fn fn) {
+ChildRun InChild(Fn fn) {
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) _exit(fn());
@@ -82,8 +86,10 @@ std::pair<double, double> InChild(Fn fn) {
   rusage ru{};
   wait4(pid, &status, 0, &ru);
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {secs, -1};
-  return {secs, ru.ru_maxrss / 1024.0};
+  const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {secs, cpu, -1};
+  return {secs, cpu, ru.ru_maxrss / 1024.0};
 }
 
 int RunXlrd() {
@@ -94,24 +100,26 @@ int RunXlrd() {
 void BM_LoadAndReadAllCells(benchmark::State& state) {
   const std::string& path = Workbook();
   for (auto _ : state) benchmark::DoNotOptimize(ReadAll(path));
-  state.counters["peak_rss_mib"] = InChild([&] { return ReadAll(path) > 0 ? 0 : 1; }).second;
+  const ChildRun once = InChild([&] { return ReadAll(path) > 0 ? 0 : 1; });
+  state.counters["peak_rss_mib"] = once.peak_rss_mib;
+  state.counters["child_cpu_s"] = once.cpu_s;
   state.counters["cells"] = 65001.0 * 12;
 }
 BENCHMARK(BM_LoadAndReadAllCells)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_XlrdLoadAndReadAllCells(benchmark::State& state) {
   Workbook();
-  double rss = 0;
+  ChildRun last{};
   for (auto _ : state) {
-    auto [secs, mib] = InChild([] {
+    last = InChild([] {
       // Silence the checksum line.
       if (!std::freopen("/dev/null", "w", stdout)) return 1;
       return RunXlrd();
     });
-    state.SetIterationTime(secs);
-    rss = mib;
+    state.SetIterationTime(last.wall_s);
   }
-  state.counters["peak_rss_mib"] = rss;
+  state.counters["peak_rss_mib"] = last.peak_rss_mib;
+  state.counters["child_cpu_s"] = last.cpu_s;
 }
 BENCHMARK(BM_XlrdLoadAndReadAllCells)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

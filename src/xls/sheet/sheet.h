@@ -9,6 +9,8 @@
 namespace xls {
 
 class TWorkbookGlobals;
+
+using TSheetRecordList = TBaseRecordList;
 class TSST;
 
 class TSheet : public TBaseSection {
@@ -40,7 +42,7 @@ class TVntChart : public TSheet {
 class TVntUnsupportedSheet : public TSheet {
  public:
   using TSheet::TSheet;
-  TBaseRecordList FSheetRecords;
+  TSheetRecordList FSheetRecords;
 
   void Clear() override;
   std::int64_t TotalSize() const override;

@@ -68,6 +68,27 @@ std::string BreaksAsBackslashN(std::string_view s) {
   return out;
 }
 
+// An address component as 3.0/4.0 text: backslash, comma and semicolon escaped
+// (a comma would split the component into a list, a semicolon shift the fields),
+// line breaks as backslash-n.
+std::string AddressText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\\' || c == ',' || c == ';') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      out += "\\n";
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -178,7 +199,14 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += ':';
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (i) out += ';';
-      out += QPEncode(bytes[i]);
+      // A semicolon inside a component would shift the fields after it.
+      std::string escaped;
+      escaped.reserve(bytes[i].size());
+      for (char ch : bytes[i]) {
+        if (ch == ';') escaped += '\\';
+        escaped += ch;
+      }
+      out += QPEncode(escaped);
     }
     out += '\n';
   } else {
@@ -193,7 +221,7 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += ':';
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (i) out += ';';
-      out += BreaksAsBackslashN(*parts[i]);
+      out += AddressText(*parts[i]);
     }
     out += '\n';
   }

@@ -105,6 +105,8 @@ TSections SplitSections(std::string_view f, double x) {
   TSections s;
   std::size_t begin = 0, i = 0;
   bool quoted = false;
+  // Past the last "]" no bracket can close: "[[[[..." must not search to the end each time.
+  const std::size_t lastClose = f.rfind(']');
   while (i < f.size()) {
     const char c = f[i];
     if (quoted) {
@@ -116,7 +118,7 @@ TSections SplitSections(std::string_view f, double x) {
     } else if (c == '\\') {
       i += 2;
     } else if (c == '[' && f.size() - i > 2) {
-      const auto close = f.find(']', i + 1);
+      const auto close = lastClose == std::string_view::npos || lastClose < i ? std::string_view::npos : f.find(']', i + 1);
       if (close == std::string_view::npos) {
         ++i;
         continue;
@@ -339,6 +341,7 @@ class TRenderer {
     const bool twelveHour = HasAmPmCode(sec);
     const std::size_t size = sec.size();
     std::vector<TPiece> pieces;
+    pieces.reserve(4);
     double value = x;
     while (pos < size) {
       const std::size_t start = pos;

@@ -136,7 +136,7 @@ TFormatSettings MakeDefault() {
     if (!v.empty()) field = v;
   };
   set(s.DecimalSeparator, item(RADIXCHAR));
-  s.ThousandSeparator = item(THOUSEP);  // an empty separator is a valid choice
+  set(s.ThousandSeparator, item(THOUSEP));  // the C locale has none: keep ","
   const std::string dfmt = item(D_FMT), tfmt = item(T_FMT);
   set(s.DateSeparator, SeparatorOf(dfmt));
   set(s.TimeSeparator, SeparatorOf(tfmt));

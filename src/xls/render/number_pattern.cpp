@@ -22,6 +22,15 @@ TDecimal ToDecimal(double v) {
   v = std::fabs(v);
   if (v == 0.0) return d;
   char buf[40];
+  if (v < 1e15 && v == std::floor(v)) {
+    // Whole numbers (postcodes, phone numbers) are exact in fewer than 16 digits.
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(v));
+    (void)ec;
+    d.Exponent = static_cast<int>(end - buf);
+    for (const char* p = buf; p < end; ++p) d.Digits[d.Count++] = *p;
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
+    return d;
+  }
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
   if (ec != std::errc()) return d;
   // buf = "d.dddddddddddddde+XX"
@@ -89,6 +98,7 @@ void TNumberPattern::AddLiteral(std::string_view Text) {
 }
 
 void TNumberPattern::Parse(std::string_view p) {
+  Tokens.reserve(Tokens.size() + p.size());
   bool afterExponent = false;
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char c = p[i];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
 #include <string>
 
@@ -239,6 +240,27 @@ TEST(BadFormats, HugeValuesAndLongPatternsStayLinear) {
   EXPECT_EQ(FormatCellValue(N(std::numeric_limits<double>::quiet_NaN()), "0.00", false, color, &En()), "NAN");
   EXPECT_EQ(FormatCellValue(I(INT64_MIN), "", false, color, &En()), "-9223372036854775808");
   EXPECT_EQ(FormatCellValue(I(INT64_MIN), "0;0", false, color, &En()), "9223372036854780000");
+}
+
+}  // namespace
+}  // namespace xls
+
+namespace xls {
+namespace {
+
+// The user's settings are read without switching the process's own C locale, which
+// number parsing elsewhere relies on.
+TEST(DefaultSettings, AreCompleteAndLeaveTheProcessLocaleAlone) {
+  const std::string before = setlocale(LC_ALL, nullptr);
+  const TFormatSettings& s = TFormatSettings::Default();
+  EXPECT_EQ(setlocale(LC_ALL, nullptr), before);
+  EXPECT_FALSE(s.DecimalSeparator.empty());
+  EXPECT_FALSE(s.ShortDateFormat.empty());
+  EXPECT_FALSE(s.LongMonthNames[11].empty());
+  EXPECT_FALSE(s.ShortDayNames[6].empty());
+  EXPECT_EQ(&TFormatSettings::Default(), &s);  // read once, then kept
+  std::uint32_t color = 0;
+  EXPECT_EQ(FormatCellValue(TVarValue::Number(75001), "00000", false, color), "75001");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "xls/records/base_section.h"
 #include "xls/records/globals_records.h"
 #include "xls/sheet/cell_records.h"
+#include "xls/sheet/cell_types.h"
+#include "xls/sheet/formats.h"
 #include "xls/sheet/hyperlink.h"
 #include "xls/sheet/sst.h"
 #include "xls/sheet/strings.h"
@@ -41,7 +43,7 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x0028, &Make<TMarginRecord>},
     {0x0029, &Make<TMarginRecord>},
     {0x002B, &Make<TPrintGridLinesRecord>},
-    {0x0031, &Make<TBaseRecord>},  // FONT: TFontRecord
+    {0x0031, &Make<TFontRecord>},
     {0x003C, &Make<TContinueRecord>},
     {0x003D, &Make<TWindow1Record>},
     {0x0041, &Make<TPaneRecord>},
@@ -51,25 +53,25 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x005A, &Make<TIgnoreRecord>},  // CRN
     {0x005D, &Make<TBaseRecord>},  // OBJ: TObjRecord
     {0x0060, &Make<TTemplateRecord>},
-    {0x007D, &Make<TBaseRecord>},  // COLINFO: TColInfoRecord
+    {0x007D, &Make<TColInfoRecord>},
     {0x0080, &Make<TGutsRecord>},
     {0x0081, &Make<TWsBoolRecord>},
     {0x0083, &Make<TPrintCenteredRecord>},
     {0x0084, &Make<TPrintCenteredRecord>},
     {0x0085, &Make<TBoundSheetRecord>},
-    {0x0092, &Make<TBaseRecord>},  // PALETTE: TPaletteRecord
+    {0x0092, &Make<TPaletteRecord>},
     {0x0099, &Make<TStandardWidthRecord>},
     {0x009D, &Make<TAutoFilterInfoRecord>},
     {0x00A0, &Make<TSCLRecord>},
     {0x00A1, &Make<TSetupRecord>},
-    {0x00BD, &Make<TBaseRowColRecord>},  // MULRK: TMulRKRecord
-    {0x00BE, &Make<TBaseRowColRecord>},  // MULBLANK: TMulBlankRecord
+    {0x00BD, &Make<TMulRKRecord>},
+    {0x00BE, &Make<TMulBlankRecord>},
     {0x00D3, &Make<TObProjRecord>},
     {0x00D6, &Make<TRStringRecord>},
     {0x00D7, &Make<TIgnoreRecord>},  // DBCELL
     {0x00DA, &Make<TBookBoolRecord>},
-    {0x00E0, &Make<TBaseRecord>},  // XF: TXFRecord
-    {0x00E5, &Make<TBaseRecord>},  // MERGEDCELLS: TCellMergingRecord
+    {0x00E0, &Make<TXFRecord>},
+    {0x00E5, &Make<TCellMergingRecord>},
     {0x00EB, &Make<TBaseRecord>},  // MSODRAWINGGROUP: TDrawingGroupRecord
     {0x00EC, &Make<TBaseRecord>},  // MSODRAWING: TDrawingRecord
     {0x00ED, &Make<TIgnoreRecord>},  // MSODRAWINGSELECTION
@@ -86,10 +88,10 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x01BA, &Make<TCodeNameRecord>},
     {0x01C1, &Make<TIgnoreRecord>},  // RECALCID
     {0x0200, &Make<TDimensionsRecord>},
-    {0x0201, &Make<TCellRecord>},  // BLANK: TBlankRecord
-    {0x0203, &Make<TCellRecord>},  // NUMBER: TNumberRecord
+    {0x0201, &Make<TBlankRecord>},
+    {0x0203, &Make<TNumberRecord>},
     {0x0204, &Make<TLabelRecord>},
-    {0x0205, &Make<TCellRecord>},  // BOOLERR: TBoolErrRecord
+    {0x0205, &Make<TBoolErrRecord>},
     {0x0207, &Make<TStringRecord>},
     {0x0208, &Make<TRowRecord>},
     {0x020B, &Make<TIgnoreRecord>},  // INDEX
@@ -98,9 +100,9 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x0225, &Make<TDefRowHeightRecord>},
     {0x0236, &Make<TTableRecord>},
     {0x023E, &Make<TWindow2Record>},
-    {0x027E, &Make<TCellRecord>},  // RK: TRKRecord
-    {0x0293, &Make<TBaseRecord>},  // STYLE: TStyleRecord
-    {0x041E, &Make<TBaseRecord>},  // FORMAT: TFormatRecord
+    {0x027E, &Make<TRKRecord>},
+    {0x0293, &Make<TStyleRecord>},
+    {0x041E, &Make<TFormatRecord>},
     {0x04BC, &Make<TShrFmlaRecord>},
     {0x0800, &Make<TScreenTipRecord>},
     {0x0809, &Make<TBOFRecord>},

@@ -1,5 +1,7 @@
 #include "xls/records/workbook_globals.h"
 
+#include <algorithm>
+
 namespace xls {
 
 namespace {
@@ -73,7 +75,7 @@ void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
   if (id == kIdXF && FXF.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FXF));
   if (id == kIdFont && FFonts.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FFonts));
   if (id == kIdFormat && FFormats.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FFormats));
-  if (id == kIdPalette) FPaletteCache = aRecord.get();
+  if (id == kIdPalette) FPaletteCache = dynamic_cast<TPaletteRecord*>(aRecord.get());
   if (id == kIdObProj) FHasMacro = true;
   if (id == kIdCodeName)
     if (auto* cn = dynamic_cast<TCodeNameRecord*>(aRecord.get())) FCodeName = cn->Value();
@@ -86,13 +88,13 @@ void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
       FNames.Add(As<TNameRecord>(aRecord));
       break;
     case kIdXF:
-      FXF.Add(std::move(aRecord));
+      FXF.Add(As<TXFRecord>(aRecord));
       break;
     case kIdFont:
-      FFonts.Add(std::move(aRecord));
+      FFonts.Add(As<TFontRecord>(aRecord));
       break;
     case kIdFormat:
-      FFormats.Add(std::move(aRecord));
+      FFormats.Add(std::unique_ptr<TBaseRecord>(As<TFormatRecord>(aRecord)));
       break;
     case kIdEof:
       SetEOF(std::move(aRecord));
@@ -166,6 +168,17 @@ std::uint16_t TWorkbookGlobals::GetSheetOptionFlags(std::size_t index) const {
 
 void TWorkbookGlobals::SetActiveSheet(int Value) {
   if (FWindow1) FWindow1->SetActiveSheet(ClampU16(Value, 0, 0xFFFF));
+}
+
+std::uint32_t TWorkbookGlobals::GetColorPalette(int Index) const { return xls::GetColorPalette(FPaletteCache, Index); }
+
+void TWorkbookGlobals::SetColorPalette(int Index, std::uint32_t Value) {
+  if (!FPaletteCache) {
+    auto palette = TPaletteRecord::CreateStandard();
+    FPaletteCache = palette.get();
+    FMiscRecords.Insert(std::min(FPaletteIndex, FMiscRecords.Count()), std::move(palette));
+  }
+  FPaletteCache->SetColor(Index, Value);
 }
 
 }  // namespace xls

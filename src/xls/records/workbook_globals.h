@@ -12,6 +12,7 @@
 #include "xls/records/record_list.h"
 #include "xls/records/references.h"
 #include "xls/records/sheet_names.h"
+#include "xls/sheet/formats.h"
 #include "xls/sheet/sst.h"
 
 namespace xls {
@@ -31,10 +32,10 @@ class TWorkbookGlobals : public TBaseSection {
   TBookBoolRecord* FBookBool = nullptr;
   TPrecisionRecord* FPrecision = nullptr;
 
-  TBaseRecordList FXF;
-  TBaseRecordList FFonts;
-  TBaseRecordList FFormats;
-  TBaseRecord* FPaletteCache = nullptr;  // sits in FMiscRecords
+  TXFRecordList FXF;
+  TFontRecordList FFonts;
+  TFormatRecordList FFormats;
+  TPaletteRecord* FPaletteCache = nullptr;  // sits in FMiscRecords
   std::size_t FPaletteIndex = 0;
 
   bool FHasMacro = false;
@@ -61,6 +62,12 @@ class TWorkbookGlobals : public TBaseSection {
   void SetPrecisionAsDisplayed(bool v) { if (FPrecision) FPrecision->SetPrecisionAsDisplayed(v); }
   bool GetSaveExternalLinkValues() const { return FBookBool && FBookBool->GetSaveExternalLinkValues(); }
   void SetSaveExternalLinkValues(bool v) { if (FBookBool) FBookBool->SetSaveExternalLinkValues(v); }
+
+  // Colour (0x00BBGGRR) at 0-based palette position Index: from the PALETTE record
+  // when the workbook has one, else the default palette.
+  std::uint32_t GetColorPalette(int Index) const;
+  // Creates a standard PALETTE record after the last XF or STYLE when there is none.
+  void SetColorPalette(int Index, std::uint32_t Value);
 
  protected:
   void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;

@@ -1,17 +1,50 @@
 #include "xls/sheet/cell_records.h"
 
+#include <algorithm>
+
+#include "xls/sheet/cell_types.h"
 #include "xls/sheet/strings.h"
 
 namespace xls {
 
+TCellVariant TFormulaRecord::DecodeCachedResult(const TBaseRecord& r) {
+  if (r.GetU16(12) != 0xFFFF) return r.GetF64(6);
+  switch (r.GetU8(6)) {
+    case 0: return std::string();  // the text follows in a STRING record
+    case 1: return r.GetU8(8) == 1;
+    case 2: {
+      const char* text = ErrorCodeText(r.GetU8(8));
+      if (text) return std::string(text);
+      return {};
+    }
+    default: return {};
+  }
+}
+
 TFormulaRecord::TFormulaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
+  RequireRecordSize(*this, 22);
+  FormulaValue = DecodeCachedResult(*this);
   // Ask for a recalculation when the workbook is opened again.
-  if (Data.size() >= 16) SetU16(14, static_cast<std::uint16_t>(GetU16(14) | 0x0002));
+  SetU16(14, static_cast<std::uint16_t>(GetU16(14) | 0x0002));
+}
+
+std::vector<std::uint8_t> TFormulaRecord::Tokens() const {
+  TByteCursor c = Cursor(20);
+  const std::uint16_t n = c.U16();
+  const std::uint8_t* p = c.Bytes(n);
+  return {p, p + n};
+}
+
+std::vector<std::uint8_t> TFormulaRecord::ExtraData() const {
+  const std::size_t start = 22 + std::size_t(GetU16(20));
+  if (start >= Data.size()) return {};
+  return {Data.begin() + std::ptrdiff_t(start), Data.end()};
 }
 
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo() const {
   auto copy = std::make_unique<TFormulaRecord>(Id, Data);
+  copy->FormulaValue = FormulaValue;
   CopyContinuesTo(*copy);
   if (FArrayRecord)
     copy->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->DoCopyTo().release()));
@@ -29,6 +62,25 @@ void TFormulaRecord::SaveToStream(TStream& Workbook) const {
 std::int64_t TFormulaRecord::TotalSize() const {
   return TCellRecord::TotalSize() + (FArrayRecord ? FArrayRecord->TotalSize() : 0) +
          (FTableRecord ? FTableRecord->TotalSize() : 0);
+}
+
+TShrFmlaRecord::TShrFmlaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
+    : TBaseRecord(aId, std::move(aData)) {
+  RequireRecordSize(*this, 10);
+}
+
+void TShrFmlaRecordList::Add(std::unique_ptr<TShrFmlaRecord> aRecord) {
+  FList.push_back(std::move(aRecord));
+  Sorted = false;
+}
+
+const TShrFmlaRecord* TShrFmlaRecordList::Find(std::int32_t aKey) {
+  if (!Sorted) {
+    std::stable_sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) { return a->Key < b->Key; });
+    Sorted = true;
+  }
+  auto it = std::lower_bound(FList.begin(), FList.end(), aKey, [](const auto& r, std::int32_t k) { return r->Key < k; });
+  return it != FList.end() && (*it)->Key == aKey ? it->get() : nullptr;
 }
 
 std::u16string TStringRecord::Value() const {

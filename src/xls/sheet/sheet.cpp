@@ -1,16 +1,96 @@
 #include "xls/sheet/sheet.h"
 
+#include "xls/records/record_factory.h"
 #include "xls/sheet/sst.h"
 
 namespace xls {
 
 namespace {
+
+constexpr std::uint16_t kIdCodeName = 0x01BA;
+
 void SaveSection(const TBaseSection& s, const TBaseRecordList& records, TStream& DataStream) {
   if (s.FBOF) s.FBOF->SaveToStream(DataStream);
   records.SaveToStream(DataStream);
   if (s.FEOF) s.FEOF->SaveToStream(DataStream);
 }
+
+template <typename T>
+void Point(T*& field, TBaseRecord* r) {
+  field = dynamic_cast<T*>(r);
+}
+
 }  // namespace
+
+// ---- TSheet ----
+
+void TSheet::ResetSheetRecords() {
+  FWindow2 = nullptr;
+  FPageHeader = nullptr;
+  FPageFooter = nullptr;
+  FPrintGridLines = nullptr;
+  FLeftMargin = FRightMargin = FTopMargin = FBottomMargin = nullptr;
+  FSetup = nullptr;
+  FPrinterDriverSettings = nullptr;
+  FWSBool = nullptr;
+  FHCenter = FVCenter = nullptr;
+  FZoom = nullptr;
+  FGuts = nullptr;
+  FPane = nullptr;
+  FAutoFilterInfo = nullptr;
+  FRefMode = nullptr;
+}
+
+void TSheet::Clear() {
+  TBaseSection::Clear();
+  ResetSheetRecords();
+  FCodeName.reset();
+  OriginalDimensions = {};
+}
+
+void TSheet::SetSheetRecord(TBaseRecord* r) {
+  switch (r->Id) {
+    case 0x023E: Point(FWindow2, r); break;
+    case 0x0014: Point(FPageHeader, r); break;
+    case 0x0015: Point(FPageFooter, r); break;
+    case 0x002B: Point(FPrintGridLines, r); break;
+    case 0x0026: Point(FLeftMargin, r); break;
+    case 0x0027: Point(FRightMargin, r); break;
+    case 0x0028: Point(FTopMargin, r); break;
+    case 0x0029: Point(FBottomMargin, r); break;
+    case 0x00A1: Point(FSetup, r); break;
+    case 0x004D: Point(FPrinterDriverSettings, r); break;
+    case 0x0081: Point(FWSBool, r); break;
+    case 0x0083: Point(FHCenter, r); break;
+    case 0x0084: Point(FVCenter, r); break;
+    case 0x00A0: Point(FZoom, r); break;
+    case 0x0080: Point(FGuts, r); break;
+    case 0x0041: Point(FPane, r); break;
+    case 0x009D: Point(FAutoFilterInfo, r); break;
+    case 0x000F: Point(FRefMode, r); break;
+    default: break;
+  }
+}
+
+void TSheet::TakeDimensions(const TBaseRecord& aRecord) {
+  if (const auto* d = dynamic_cast<const TDimensionsRecord*>(&aRecord)) OriginalDimensions = d->Dim();
+}
+
+void TSheet::TakeCodeName(std::unique_ptr<TBaseRecord> aRecord) {
+  if (auto* c = dynamic_cast<TCodeNameRecord*>(aRecord.get())) {
+    aRecord.release();
+    FCodeName.reset(c);
+  }
+}
+
+// The setting records are read through their own checked accessors; a record too
+// short for its field fails with "Error reading record" when asked.
+int TSheet::GetSheetZoom() const { return FZoom ? FZoom->GetZoom() : 100; }
+int TSheet::GetPrintOptions() const { return FSetup ? FSetup->GetOptions() : 0; }
+bool TSheet::GetShowGridLines() const { return FWindow2 ? FWindow2->GetShowGridLines() : true; }
+bool TSheet::GetShowGridHeaders() const { return FWindow2 ? FWindow2->GetShowGridHeaders() : true; }
+
+// ---- TVntChart ----
 
 void TVntChart::Clear() {
   TSheet::Clear();
@@ -22,22 +102,41 @@ std::int64_t TVntChart::TotalSize() const { return TSheet::TotalSize() + FChartR
 
 void TVntChart::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                std::unique_ptr<TBOFRecord> First, TSST& SST) {
-  FLoadSST = &SST;
-  LoadSection(DataStream, RecordHeader, std::move(First));
-}
-
-void TVntChart::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
-  if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get())) {
-    label->AttachToSST(*FLoadSST);
-    return;
+  Clear();
+  FPrintRecords = &FChartRecords;
+  // Depth of BEGIN...END nesting. Kept as a counter rather than recursion, so a stream
+  // of BEGIN records cannot exhaust the stack.
+  int depth = 0;
+  while (true) {
+    const std::uint16_t id = RecordHeader.Id;
+    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
+    if (id == kIdBof) Fail(kErrFileInvalid);
+    // EOF ends the chart at any depth: an unbalanced BEGIN must not read on past the
+    // end of the stream, where every further header is an empty EOF.
+    if (id == kIdEof) {
+      RemainingData = std::move(record->Continue);
+      SetEOF(std::move(record));
+      break;
+    }
+    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) {
+      label->AttachToSST(SST);
+      continue;
+    }
+    if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
+    if (id == kIdDimensions) {
+      TakeDimensions(*record);
+      continue;
+    }
+    if (id == kIdCodeName) {
+      TakeCodeName(std::move(record));
+      continue;
+    }
+    if (depth == 0) SetSheetRecord(record.get());
+    if (id == kIdBegin) ++depth;
+    if (id == kIdEnd && depth > 0) --depth;
+    FChartRecords.Add(std::move(record));
   }
-  if (aRecord->Id == kIdEof) {
-    // CONTINUE records after a chart's EOF belong to the drawing that holds the chart.
-    RemainingData = std::move(aRecord->Continue);
-    SetEOF(std::move(aRecord));
-    return;
-  }
-  FChartRecords.Add(std::move(aRecord));
+  FBOF = std::move(First);
 }
 
 void TVntChart::SaveToStream(TStream& DataStream) const { SaveSection(*this, FChartRecords, DataStream); }
@@ -45,6 +144,8 @@ void TVntChart::SaveToStream(TStream& DataStream) const { SaveSection(*this, FCh
 void TVntChart::SaveRangeToStream(TStream& DataStream, int, const TXlsCellRange&) const {
   SaveToStream(DataStream);
 }
+
+// ---- TVntUnsupportedSheet ----
 
 void TVntUnsupportedSheet::Clear() {
   TSheet::Clear();
@@ -55,17 +156,27 @@ std::int64_t TVntUnsupportedSheet::TotalSize() const { return TSheet::TotalSize(
 
 void TVntUnsupportedSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                           std::unique_ptr<TBOFRecord> First, TSST& SST) {
-  FLoadSST = &SST;
-  LoadSection(DataStream, RecordHeader, std::move(First));
-}
-
-void TVntUnsupportedSheet::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
-  if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get())) label->AttachToSST(*FLoadSST);
-  if (aRecord->Id == kIdEof) {
-    SetEOF(std::move(aRecord));
-    return;
-  }
-  FSheetRecords.Add(std::move(aRecord));
+  Clear();
+  FPrintRecords = &FSheetRecords;
+  std::uint16_t id;
+  do {
+    id = RecordHeader.Id;
+    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
+    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) label->AttachToSST(SST);
+    if (id == kIdBof) Fail(kErrFileInvalid);
+    if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
+    if (id == kIdDimensions) {
+      TakeDimensions(*record);
+    } else if (id == kIdEof) {
+      SetEOF(std::move(record));
+    } else if (id == kIdCodeName) {
+      TakeCodeName(std::move(record));
+    } else {
+      SetSheetRecord(record.get());
+      FSheetRecords.Add(std::move(record));
+    }
+  } while (id != kIdEof);
+  FBOF = std::move(First);
 }
 
 void TVntUnsupportedSheet::SaveToStream(TStream& DataStream) const {

@@ -1,8 +1,10 @@
-// Sheet sections: the common base and the kinds whose records are only held.
+// Sheet sections: the common base with its references to the sheet-setting records,
+// and the chart and unsupported kinds whose records are only held.
 #pragma once
 
 #include <memory>
 
+#include "xls/records/accessor_records.h"
 #include "xls/records/base_section.h"
 #include "xls/records/record_list.h"
 
@@ -13,10 +15,59 @@ class TWorkbookGlobals;
 using TSheetRecordList = TBaseRecordList;
 class TSST;
 
+inline constexpr std::uint16_t kIdWindow2 = 0x023E;
+inline constexpr std::uint16_t kIdDimensions = 0x0200;
+inline constexpr std::uint16_t kIdBegin = 0x1033;
+inline constexpr std::uint16_t kIdEnd = 0x1034;
+
 class TSheet : public TBaseSection {
  public:
   explicit TSheet(TWorkbookGlobals* aWorkbookGlobals) : FWorkbookGlobals(aWorkbookGlobals) {}
   TWorkbookGlobals* FWorkbookGlobals;  // not owned
+
+  // The sheet-setting records, pointing into the sheet's record lists; set from the
+  // records actually read, empty otherwise.
+  TWindow2Record* FWindow2 = nullptr;
+  TPageHeaderRecord* FPageHeader = nullptr;
+  TPageFooterRecord* FPageFooter = nullptr;
+  TPrintGridLinesRecord* FPrintGridLines = nullptr;
+  TMarginRecord* FLeftMargin = nullptr;
+  TMarginRecord* FRightMargin = nullptr;
+  TMarginRecord* FTopMargin = nullptr;
+  TMarginRecord* FBottomMargin = nullptr;
+  TSetupRecord* FSetup = nullptr;
+  TPlsRecord* FPrinterDriverSettings = nullptr;
+  TWsBoolRecord* FWSBool = nullptr;
+  TPrintCenteredRecord* FHCenter = nullptr;
+  TPrintCenteredRecord* FVCenter = nullptr;
+  TSCLRecord* FZoom = nullptr;
+  TGutsRecord* FGuts = nullptr;
+  TPaneRecord* FPane = nullptr;
+  TAutoFilterInfoRecord* FAutoFilterInfo = nullptr;
+  TRefModeRecord* FRefMode = nullptr;
+
+  TBaseRecordList* FPrintRecords = nullptr;  // the list holding the print settings
+  std::unique_ptr<TCodeNameRecord> FCodeName;
+  TDimensionsRec OriginalDimensions;
+
+  void Clear() override;
+  // Makes sure every row with cells has a row record; nothing for sheets without cells.
+  virtual void FixRows() {}
+
+  // Zoom percentage (100 without SCL), print options word (0 without SETUP), grid
+  // lines and headings (shown without WINDOW2).
+  int GetSheetZoom() const;
+  int GetPrintOptions() const;
+  bool GetShowGridLines() const;
+  bool GetShowGridHeaders() const;
+
+ protected:
+  // Points the matching sheet-setting reference at aRecord, which the sheet keeps.
+  void SetSheetRecord(TBaseRecord* aRecord);
+  // Copies a DIMENSIONS record into OriginalDimensions.
+  void TakeDimensions(const TBaseRecord& aRecord);
+  void TakeCodeName(std::unique_ptr<TBaseRecord> aRecord);
+  void ResetSheetRecords();
 };
 
 // A chart sheet, or a chart embedded in a worksheet's drawing.
@@ -34,8 +85,7 @@ class TVntChart : public TSheet {
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;
-  TSST* FLoadSST = nullptr;
+  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
 };
 
 // A macro sheet, module or any other kind: its records are held and written back.
@@ -52,8 +102,7 @@ class TVntUnsupportedSheet : public TSheet {
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;
-  TSST* FLoadSST = nullptr;
+  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
 };
 
 }  // namespace xls

@@ -1,72 +1,306 @@
 #include "xls/sheet/worksheet.h"
 
 #include "xls/records/record_factory.h"
+#include "xls/sheet/cell_records.h"
+#include "xls/sheet/cell_types.h"
 #include "xls/sheet/sst.h"
+#include "xls/sheet/token_walk.h"
 
 namespace xls {
 
 namespace {
-constexpr std::uint16_t kIdWindow2 = 0x023E;
+
+constexpr std::uint16_t kIdCodeName = 0x01BA;
+
 constexpr std::uint16_t kIdObj = 0x005D;
+constexpr std::uint16_t kIdDrawing = 0x00EC;
+constexpr std::uint16_t kIdNote = 0x001C;
+constexpr std::uint16_t kIdCondFmt = 0x01B0;
+constexpr std::uint16_t kIdCF = 0x01B1;
+constexpr std::uint16_t kIdHLink = 0x01B8;
+constexpr std::uint16_t kIdHPageBreaks = 0x001B;
+constexpr std::uint16_t kIdVPageBreaks = 0x001A;
+constexpr std::uint16_t kIdDefColWidth = 0x0055;
+constexpr std::uint16_t kIdStandardWidth = 0x0099;
+constexpr std::uint16_t kIdDefRowHeight = 0x0225;
+
+// A default width in characters converts at 293 units of 1/256 character each.
+constexpr int kUnitsPerChar = 293;
+
+bool IsCellId(std::uint16_t id) {
+  switch (id) {
+    case 0x0201: case 0x0203: case 0x027E: case 0x0205:   // BLANK NUMBER RK BOOLERR
+    case 0x00FD: case 0x0204: case 0x00D6: case 0x0006:   // LABELSST LABEL RSTRING FORMULA
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int32_t SharedKey(std::uint16_t row, std::uint16_t col) {
+  return static_cast<std::int32_t>(std::uint32_t(col) << 16 | row);
+}
+
+template <typename T>
+std::unique_ptr<T> Take(std::unique_ptr<TBaseRecord>& r) {
+  if (auto* p = dynamic_cast<T*>(r.get())) {
+    r.release();
+    return std::unique_ptr<T>(p);
+  }
+  return nullptr;
+}
+
+// Replaces the reference to a shared formula in f by the shared tokens, rebased for
+// the formula's own cell.
+void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordList& row) {
+  std::vector<std::uint8_t> data(f.Data.begin(), f.Data.begin() + 20);
+  data.insert(data.end(), shared.Data.begin() + 8, shared.Data.end());
+  const std::size_t count = GetU16(data.data(), data.size(), 20);
+  if (count > data.size() - 22) Fail(kErrReadingRecord);
+  RebaseSharedTokens(data.data() + 22, count, f.GetRow(), f.GetColumn());
+  row.AdaptSize(static_cast<std::int64_t>(data.size()) - static_cast<std::int64_t>(f.Data.size()));
+  f.Data = std::move(data);
+}
+
 }  // namespace
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* aWorkbookGlobals) : TSheet(aWorkbookGlobals) {
+  FCells.FCellList.FGlobals = aWorkbookGlobals;
+  FCells.FCellList.FColInfoList = &FColumns;
+  FPrintRecords = &FMiscRecords1;
+}
 
 void TWorkSheet::Clear() {
   TSheet::Clear();
   FMiscRecords1.Clear();
   FMiscRecords2.Clear();
+  FHPageBreaks.Clear();
+  FVPageBreaks.Clear();
+  FDrawing.Clear();
+  FNotes.Clear();
+  FHLinks.Clear();
   FEmbeddedCharts.clear();
-  FAfterWindow2 = false;
+  FCells.Clear();
+  FRanges.Clear();
+  FColumns.Clear();
 }
 
 std::int64_t TWorkSheet::TotalSize() const {
-  return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize();
+  std::int64_t size = TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize();
+  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) size += FCells.FCellList[r].TotalSize();
+  return size;
 }
 
 void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                 std::unique_ptr<TBOFRecord> First, TSST& SST) {
   Clear();
-  FLoadSST = &SST;
+  TShrFmlaRecordList shared;
+  TBaseRecordList* unclaimed = &FMiscRecords1;
+  TFormulaRecord* lastFormula = nullptr;
+  int lastDefColWidth = 8;
+  bool standardWidthSeen = false;
+  std::uint16_t previousId = 0;
   std::uint16_t id;
-  std::uint16_t lastId = 0;
   do {
     id = RecordHeader.Id;
     std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
+    if (id == kIdWindow2) unclaimed = &FMiscRecords2;
+    if (auto* f = dynamic_cast<TFormulaRecord*>(record.get())) lastFormula = f;
+
+    if (id == kIdDefColWidth) {
+      const int v = static_cast<const TDefColWidthRecord&>(*record).GetWidth();
+      if (!(standardWidthSeen && v == 8)) {
+        lastDefColWidth = v;
+        FDefColWidth = kUnitsPerChar * v;
+      }
+    } else if (id == kIdStandardWidth) {
+      if (lastDefColWidth == 8) {
+        FDefColWidth = static_cast<const TStandardWidthRecord&>(*record).GetWidth();
+        standardWidthSeen = true;
+      }
+    } else if (id == kIdDefRowHeight) {
+      FDefRowHeight = static_cast<const TDefRowHeightRecord&>(*record).GetHeight();
+    }
+
+    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) label->AttachToSST(SST);
+
     if (id == kIdBof) {
       // A chart embedded in the drawing follows its OBJ record as a substream of its
       // own; anywhere else a BOF is damage.
-      auto* bof = dynamic_cast<TBOFRecord*>(record.get());
-      if (lastId != kIdObj || !bof || bof->GetBOFType() != kBofChart) Fail(kErrFileInvalid);
-      record.release();
+      auto bof = Take<TBOFRecord>(record);
+      if (previousId != kIdObj || !bof || bof->GetBOFType() != kBofChart) Fail(kErrFileInvalid);
       auto chart = std::make_unique<TVntChart>(FWorkbookGlobals);
-      chart->LoadFromStream(DataStream, RecordHeader, std::unique_ptr<TBOFRecord>(bof), SST);
+      chart->LoadFromStream(DataStream, RecordHeader, std::move(bof), SST);
       FEmbeddedCharts.push_back(std::move(chart));
-      lastId = id;
+      previousId = id;
       continue;
     }
-    lastId = id;
-    if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
-    Dispatch(std::move(record));
-  } while (id != kIdEof);
-  FBOF = std::move(First);
-}
+    previousId = id;
 
-void TWorkSheet::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
-  if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get())) label->AttachToSST(*FLoadSST);
-  if (aRecord->Id == kIdEof) {
-    SetEOF(std::move(aRecord));
-    return;
+    if (id == kIdDrawing) {
+      FDrawing.Add(std::move(record));
+    } else if (dynamic_cast<TIgnoreRecord*>(record.get())) {
+      // dropped
+    } else if (id == kIdDimensions) {
+      TakeDimensions(*record);
+    } else if (id == kIdNote) {
+      FNotes.Add(std::move(record));
+    } else if (auto* colInfo = dynamic_cast<TColInfoRecord*>(record.get())) {
+      FColumns.AddRecord(*colInfo);
+    } else if (IsCellId(id) && dynamic_cast<TCellRecord*>(record.get())) {
+      FCells.AddCell(Take<TCellRecord>(record));
+    } else if (auto* mul = dynamic_cast<TMultipleValueRecord*>(record.get())) {
+      for (int i = 0; !mul->Eof(i); ++i) FCells.AddCell(mul->ExtractOneRecord(i));
+    } else if (auto row = Take<TRowRecord>(record)) {
+      FCells.AddRow(std::move(row));
+    } else if (id == kIdCondFmt) {
+      auto entry = std::make_unique<TCondFmtEntry>();
+      entry->CondFmt = std::move(record);
+      while (RecordHeader.Id == kIdCF) entry->Rules.Add(LoadRecord(DataStream, RecordHeader));
+      FRanges.Add(std::move(entry));
+    } else if (auto* merged = dynamic_cast<TCellMergingRecord*>(record.get())) {
+      auto entry = std::make_unique<TMergedCells>();
+      entry->Ranges = merged->Ranges();
+      FRanges.Add(std::move(entry));
+    } else if (id == kIdHLink) {
+      FHLinks.Add(std::move(record));
+    } else if (auto shr = Take<TShrFmlaRecord>(record)) {
+      if (!lastFormula) Fail(kErrFileInvalid);
+      shr->Key = SharedKey(lastFormula->GetRow(), lastFormula->GetColumn());
+      shared.Add(std::move(shr));
+    } else if (id == kIdHPageBreaks) {
+      FHPageBreaks.Add(std::move(record));
+    } else if (id == kIdVPageBreaks) {
+      FVPageBreaks.Add(std::move(record));
+    } else if (auto* text = dynamic_cast<TStringRecord*>(record.get())) {
+      if (!lastFormula) Fail(kErrFileInvalid);
+      lastFormula->FormulaValue = ToUtf8(text->Value());
+    } else if (auto array = Take<TArrayRecord>(record)) {
+      if (!lastFormula) Fail(kErrFileInvalid);
+      lastFormula->SetArrayRecord(std::move(array));
+    } else if (id == kIdEof) {
+      SetEOF(std::move(record));
+    } else if (id == kIdCodeName) {
+      TakeCodeName(std::move(record));
+    } else {
+      SetSheetRecord(record.get());
+      unclaimed->Add(std::move(record));
+    }
+  } while (id != kIdEof);
+
+  // Formulas that stand for a shared formula take its tokens; members of an array
+  // formula have no SHRFMLA under their key and stay as they are.
+  if (shared.Count() > 0) {
+    for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) {
+      TCellRecordList& row = FCells.FCellList[r];
+      for (std::size_t i = 0; i < row.Count(); ++i) {
+        auto* f = dynamic_cast<TFormulaRecord*>(row[i]);
+        if (!f || f->Data.size() != 27 || f->GetU16(20) != 5 || f->GetU8(22) != 0x01) continue;
+        if (const TShrFmlaRecord* s = shared.Find(SharedKey(f->GetU16(23), f->GetU16(25))))
+          ExpandShared(*f, *s, row);
+      }
+    }
   }
-  if (aRecord->Id == kIdWindow2) FAfterWindow2 = true;
-  (FAfterWindow2 ? FMiscRecords2 : FMiscRecords1).Add(std::move(aRecord));
+  FixRows();
+  FBOF = std::move(First);
 }
 
 void TWorkSheet::SaveToStream(TStream& DataStream) const {
   if (FBOF) FBOF->SaveToStream(DataStream);
   FMiscRecords1.SaveToStream(DataStream);
+  for (std::size_t r = 0; r < FCells.FRowList.Count(); ++r)
+    if (FCells.FRowList.HasRow(int(r))) FCells.FRowList[int(r)]->SaveToStream(DataStream);
+  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) FCells.FCellList[r].SaveToStream(DataStream);
   FMiscRecords2.SaveToStream(DataStream);
   if (FEOF) FEOF->SaveToStream(DataStream);
 }
 
 void TWorkSheet::SaveRangeToStream(TStream& DataStream, int, const TXlsCellRange&) const { SaveToStream(DataStream); }
+
+// ---- rows and columns ----
+
+const TRowRecord* TWorkSheet::RowRecord(int aRow) const {
+  return FCells.FRowList.HasRow(aRow) ? FCells.FRowList[aRow] : nullptr;
+}
+
+int TWorkSheet::GetColWidth(int aCol) {
+  const TColInfo* c = FColumns.Get(aCol);
+  return c ? c->Width : FDefColWidth;
+}
+
+int TWorkSheet::GetColWidth(int aCol, bool HiddenIsZero) {
+  if (HiddenIsZero && GetColHidden(aCol)) return 0;
+  return GetColWidth(aCol);
+}
+
+int TWorkSheet::GetRowHeight(int aRow) const {
+  const TRowRecord* r = RowRecord(aRow);
+  return r ? TRowRecordList::Height(*r) : FDefRowHeight;
+}
+
+int TWorkSheet::GetRowHeight(int aRow, bool HiddenIsZero) const {
+  if (HiddenIsZero && GetRowHidden(aRow)) return 0;
+  return GetRowHeight(aRow);
+}
+
+bool TWorkSheet::GetColHidden(int aCol) {
+  const TColInfo* c = FColumns.Get(aCol);
+  return c && (c->Options & 0x0001);
+}
+
+bool TWorkSheet::GetRowHidden(int aRow) const {
+  const TRowRecord* r = RowRecord(aRow);
+  return r && TRowRecordList::Hidden(*r);
+}
+
+int TWorkSheet::GetColFormat(int aCol) {
+  const TColInfo* c = FColumns.Get(aCol);
+  return c ? c->XF : -1;
+}
+
+int TWorkSheet::GetRowFormat(int aRow) const {
+  const TRowRecord* r = RowRecord(aRow);
+  return r && TRowRecordList::HasOwnFormat(*r) ? TRowRecordList::Format(*r) : -1;
+}
+
+int TWorkSheet::GetRowOutlineLevel(int aRow) const {
+  const TRowRecord* r = RowRecord(aRow);
+  return r ? (TRowRecordList::Options(*r) & 0x07) : 0;
+}
+
+int TWorkSheet::GetColOutlineLevel(int aCol) {
+  const TColInfo* c = FColumns.Get(aCol);
+  return c ? (c->Options >> 8) & 0x07 : 0;
+}
+
+// ---- merged ranges ----
+
+TXlsCellRange TWorkSheet::CellMergedBounds(int aRow, int aCol) const {
+  for (const auto& e : FRanges) {
+    const auto* m = dynamic_cast<const TMergedCells*>(e.get());
+    if (!m) continue;
+    for (const TXlsCellRange& r : m->Ranges)
+      if (r.Top <= aRow && aRow <= r.Bottom && r.Left <= aCol && aCol <= r.Right) return r;
+  }
+  return {aCol, aRow, aCol, aRow};
+}
+
+int TWorkSheet::CellMergedListCount() const {
+  int n = 0;
+  for (const auto& e : FRanges)
+    if (const auto* m = dynamic_cast<const TMergedCells*>(e.get())) n += static_cast<int>(m->Ranges.size());
+  return n;
+}
+
+TXlsCellRange TWorkSheet::CellMergedList(int index) const {
+  if (index < 0) return {};
+  for (const auto& e : FRanges) {
+    const auto* m = dynamic_cast<const TMergedCells*>(e.get());
+    if (!m) continue;
+    if (std::size_t(index) < m->Ranges.size()) return m->Ranges[std::size_t(index)];
+    index -= static_cast<int>(m->Ranges.size());
+  }
+  return {};
+}
 
 }  // namespace xls

@@ -1,22 +1,36 @@
-// A worksheet section. Its records are kept in file order, split at the WINDOW2
-// record; LABELSST cells are attached to the shared string table as they arrive.
+// A worksheet section: its cells, rows, columns and merged ranges, and every other
+// record kept in file order for writing back, split at the WINDOW2 record.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "xls/sheet/cell_store.h"
 #include "xls/sheet/sheet.h"
 
 namespace xls {
 
 class TWorkSheet : public TSheet {
  public:
-  using TSheet::TSheet;
+  explicit TWorkSheet(TWorkbookGlobals* aWorkbookGlobals);
 
   TBaseRecordList FMiscRecords1;  // records before WINDOW2
   TBaseRecordList FMiscRecords2;  // records from WINDOW2 on
+  // Records whose decoding belongs to the drawing, comment, hyperlink and page-break
+  // layers; routed to their own lists and kept as read.
+  TBaseRecordList FHPageBreaks;
+  TBaseRecordList FVPageBreaks;
+  TBaseRecordList FDrawing;
+  TBaseRecordList FNotes;
+  TBaseRecordList FHLinks;
   // Charts embedded in the sheet's drawing, in the order their substreams appear.
   std::vector<std::unique_ptr<TVntChart>> FEmbeddedCharts;
+
+  TCells FCells;
+  TRangeList FRanges;
+  TColInfoList FColumns;
+  std::int32_t FDefRowHeight = 255;   // twips
+  std::int32_t FDefColWidth = 2930;   // 1/256 character
 
   void Clear() override;
   std::int64_t TotalSize() const override;
@@ -24,13 +38,29 @@ class TWorkSheet : public TSheet {
                       TSST& SST) override;
   void SaveToStream(TStream& DataStream) const override;
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
+  void FixRows() override { FCells.FixRows(); }
+
+  int GetColWidth(int aCol);
+  int GetColWidth(int aCol, bool HiddenIsZero);
+  int GetRowHeight(int aRow) const;
+  int GetRowHeight(int aRow, bool HiddenIsZero) const;
+  bool GetColHidden(int aCol);
+  bool GetRowHidden(int aRow) const;
+  int GetColFormat(int aCol);
+  int GetRowFormat(int aRow) const;
+  int GetRowOutlineLevel(int aRow) const;
+  int GetColOutlineLevel(int aCol);
+
+  // The first merged range holding the cell, else the cell itself.
+  TXlsCellRange CellMergedBounds(int aRow, int aCol) const;
+  int CellMergedListCount() const;
+  TXlsCellRange CellMergedList(int index) const;
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;
+  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
 
  private:
-  TSST* FLoadSST = nullptr;
-  bool FAfterWindow2 = false;
+  const TRowRecord* RowRecord(int aRow) const;
 };
 
 }  // namespace xls

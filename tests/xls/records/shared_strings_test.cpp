@@ -5,6 +5,7 @@
 #include "record_builder.h"
 #include "xls/records/workbook.h"
 #include "xls/sheet/sst.h"
+#include "xls/sheet/cell_store.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/compound_builder.h"
 #include "xls/storage/ole2_file.h"
@@ -35,11 +36,11 @@ std::string Load(TWorkbook& book, const Bytes& stream) {
   return "";
 }
 
-std::vector<TLabelSSTRecord*> Labels(const TWorkbook& book) {
+// The LABELSST cells of column 0 of the first sheet, by row.
+std::vector<TLabelSSTRecord*> Labels(const TWorkbook& book, int rows) {
   std::vector<TLabelSSTRecord*> out;
   auto* ws = book.GetWorkSheets(0);
-  for (std::size_t i = 0; i < ws->FMiscRecords1.Count(); ++i)
-    if (auto* l = dynamic_cast<TLabelSSTRecord*>(ws->FMiscRecords1[i])) out.push_back(l);
+  for (int r = 0; r < rows; ++r) out.push_back(dynamic_cast<TLabelSSTRecord*>(ws->FCells.FCellList.Find(r, 0)));
   return out;
 }
 
@@ -50,8 +51,8 @@ TEST(SharedStrings, CellsReadTheirEntriesAndCountReferences) {
             "");
   const TSST& sst = book.FGlobals->FSST;
   ASSERT_EQ(sst.Count(), 3u);
-  auto labels = Labels(book);
-  ASSERT_EQ(labels.size(), 4u);
+  auto labels = Labels(book, 4);
+  for (auto* l : labels) ASSERT_NE(l, nullptr);
   EXPECT_EQ(labels[0]->AsString(), u"Ren\u00e9\u4e2d");
   EXPECT_EQ(std::get<std::string>(labels[0]->GetValue()), "Ren\xc3\xa9\xe4\xb8\xad");
   EXPECT_EQ(labels[1]->AsString(), u"Nom");

@@ -56,11 +56,12 @@ std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord(int i) const {
 
 TColInfoRecord::TColInfoRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 12);
+  // The reserved field is not read; some writers store only one byte of it.
+  RequireRecordSize(*this, 10);
 }
 
 TColInfoDat TColInfoRecord::D() const {
-  return {GetU16(0), GetU16(2), GetU16(4), GetU16(6), GetU16(8), GetU16(10)};
+  return {GetU16(0), GetU16(2), GetU16(4), GetU16(6), GetU16(8), Data.size() >= 12 ? GetU16(10) : std::uint16_t(0)};
 }
 
 TCellMergingRecord::TCellMergingRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)

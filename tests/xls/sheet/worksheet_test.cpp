@@ -122,6 +122,27 @@ TEST(Worksheet, CellRecordsYieldTheirValues) {
   EXPECT_EQ(l.sheet.FCells.FCellList[3].Count(), 3u);
 }
 
+TEST(Worksheet, TextCellsHandOutTheirRuns) {
+  Stream s;
+  s.bof()
+      .rec(0x00FD, Body().u16(0).u16(0).u16(15).u32(0))
+      .rec(0x00D6, Body().u16(0).u16(1).u16(15).u16(2).u8(0).text8("ab").u16(1).u16(1).u16(5))
+      .number(0, 2, 7)
+      .eof();
+  const TRTFRunList runs{{0, 0}, {3, 6}};
+  Loaded l(s, [&](TSST& sst) { sst.AddString(u"bold part", &runs); });
+  TXlsCellValue v;
+  TRTFRunList got{{9, 9}};
+  l.sheet.FCells.FCellList.GetValueX2(0, 0, &got, v);
+  EXPECT_EQ(v.Value, TCellVariant(std::string("bold part")));
+  EXPECT_EQ(got, runs);
+  l.sheet.FCells.FCellList.GetValueX2(0, 1, &got, v);
+  EXPECT_EQ(v.Value, TCellVariant(std::string("ab")));
+  EXPECT_EQ(got, (TRTFRunList{{1, 5}}));
+  l.sheet.FCells.FCellList.GetValueX2(0, 2, &got, v);  // a number clears the runs
+  EXPECT_TRUE(got.empty());
+}
+
 TEST(Worksheet, FormulaCachedResults) {
   Stream s;
   s.bof()
@@ -204,7 +225,7 @@ TEST(Worksheet, DamagedSubstreamsFail) {
       {Stream().bof().rec(0x00BD, Body().zeros(3)).eof(), "Record with ID 0xbd is invalid"},
       {Stream().bof().rec(0x0208, Body().zeros(3)).eof(), "Record with ID 0x208 is invalid"},
       {Stream().bof().rec(0x0208, Body().zeros(15)).eof(), "Record with ID 0x208 is invalid"},
-      {Stream().bof().rec(0x007D, Body().zeros(11)).eof(), "Record with ID 0x7d is invalid"},
+      {Stream().bof().rec(0x007D, Body().zeros(9)).eof(), "Record with ID 0x7d is invalid"},
       {Stream().bof().rec(0x00E5, Body().u16(2).zeros(8)).eof(), "Error reading record"},
       {Stream().bof().rec(0x00FD, Body().u16(0).u16(0).u16(0).u32(5)).eof(),
        "Error reading Excel records. File invalid"},  // string index past the table
@@ -290,8 +311,8 @@ TEST(Worksheet, ColumnsRowsAndTheirSettings) {
   s.bof()
       // columns 2-5: width 5000, XF 17, hidden, outline level 2
       .rec(0x007D, Body().u16(2).u16(5).u16(5000).u16(17).u16(0x0201).u16(0))
-      // columns 250-256: the part past column 255 is not stored
-      .rec(0x007D, Body().u16(250).u16(256).u16(100).u16(15).u16(0).u16(0))
+      // columns 250-256: the part past column 255 is not stored; one reserved byte only
+      .rec(0x007D, Body().u16(250).u16(256).u16(100).u16(15).u16(0).u8(0))
       .row(0, 600, 0x80 | 0x03, 0x1016)   // own format 0x016, outline 3
       .row(1, 400, 0x20)                   // hidden, no own format
       .number(0, 0, 1)

@@ -1,0 +1,9 @@
+# Cell values, merged ranges and number formats of every corpus workbook against the
+# reference reads, through `xlsdump cells`; and the tool's contract on a refused file.
+if(TARGET xlsdump)
+  add_test(NAME sheet_corpus_cells
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/corpus_cells.py $<TARGET_FILE:xlsdump> ${X2V_CORPUS_DIR})
+  set_tests_properties(sheet_corpus_cells PROPERTIES TIMEOUT 300)
+  add_test(NAME xlsdump_cells_refused_file
+    COMMAND bash -c "out=$($<TARGET_FILE:xlsdump> cells ${X2V_CORPUS_DIR}/files/poi__password.xls 2>&1 >/dev/null); rc=$?; test $rc = 1 && test \"$out\" = 'File is password protected' || { echo \"status $rc: $out\"; exit 1; }")
+endif()

@@ -1,0 +1,41 @@
+// Test helper for the independent-reader check: ole2_rewrite IN OUT
+// Opens IN, reads its "Workbook" stream to the end, prints "<length>\t<bytes read>", then
+// prepares a copy for writing into memory with "Workbook" as the replaced stream, completes
+// it without writing anything and saves the result as OUT. A failure prints the engine's
+// message on standard error and exits with status 1.
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "xls/storage/byte_stream.h"
+#include "xls/storage/excel_exception.h"
+#include "xls/storage/ole2_file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: ole2_rewrite IN OUT\n";
+    return 2;
+  }
+  try {
+    xls::TFileStream in(argv[1], xls::TFileStream::Mode::ReadOnly);
+    xls::TOle2File ole(in);
+    ole.SelectStream("Workbook");
+    std::vector<std::uint8_t> chunk(1000);
+    std::int64_t read = 0;
+    while (!ole.Eof()) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(ole.Length() - ole.Position(), 1000));
+      ole.ReadMem(chunk.data(), n);
+      read += static_cast<std::int64_t>(n);
+    }
+    std::cout << ole.Length() << '\t' << read << '\n';
+    xls::TMemoryStream out;
+    ole.PrepareForWrite(out, "Workbook", {});
+    ole.Close();
+    xls::TFileStream file(argv[2], xls::TFileStream::Mode::Create);
+    file.Write(out.Bytes().data(), out.Bytes().size());
+  } catch (const xls::EExcelException& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -47,6 +47,9 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
       std::unique_ptr<TBOFRecord> first(bof);
       const std::uint16_t type = first->GetBOFType();
       if (type == kBofGlobals) {
+        // A second globals section would empty the string table that the sheets
+        // already loaded point into.
+        if (FGlobals->FBOF) Fail(kErrFileInvalid);
         FGlobals->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
       } else {
         std::unique_ptr<TSheet> sheet;

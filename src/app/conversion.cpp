@@ -63,6 +63,12 @@ TConversion::TConversion(grid::TSheetGrid& sheet_grid, IPickList& champs, IPickL
                          IMessageBox& messages)
     : grid_(sheet_grid), champs_(champs), carte_(carte), memo2_(memo2), messages_(messages) {
   paires_.reserve(kMaxPaires);
+  // The contact list starts as the window stores it: one empty contact with one
+  // e-mail, one phone and one address entry. Every export clears it first.
+  vcard::TvContact& stored = vcard_.vContacts.Add();
+  stored.Emails.Add();
+  stored.PhoneNumbers.Add();
+  stored.Addresses.Add();
 }
 
 void TConversion::RemplirChamps() {

@@ -11,6 +11,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS (1 << 15)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -44,6 +45,10 @@ const char* KindName(TGraphicKind kind) {
     default: return "image";
   }
 }
+
+// A few header bytes can declare an image of billions of pixels; the decoder would
+// allocate for all of them. 40 million pixels covers photos from today's cameras.
+constexpr long long kMaxPixels = 40'000'000;
 
 bool Decodable(TGraphicKind kind) {
   return kind == TGraphicKind::Bitmap || kind == TGraphicKind::JPEG || kind == TGraphicKind::PNG ||
@@ -90,8 +95,14 @@ void TPicture::LoadFromBytes(TGraphicKind kind, std::vector<std::uint8_t> bytes)
   if (Decodable(kind)) {
     int channels = 0;
     stbi_uc* pixels = nullptr;
-    if (StbSaysKind(bytes, kind) && bytes.size() <= static_cast<std::size_t>(INT_MAX))
-      pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 0);
+    if (StbSaysKind(bytes, kind) && bytes.size() <= static_cast<std::size_t>(INT_MAX)) {
+      const int len = static_cast<int>(bytes.size());
+      if (stbi_info_from_memory(bytes.data(), len, &w, &h, &channels) &&
+          static_cast<long long>(w) * h > kMaxPixels)
+        throw EInvalidGraphic(std::string(KindName(kind)) + " image too large (" + std::to_string(w) + " x " +
+                              std::to_string(h) + " pixels)");
+      pixels = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 0);
+    }
     if (pixels == nullptr)
       throw EInvalidGraphic(std::string("Invalid ") + KindName(kind) + " image data");
     stbi_image_free(pixels);

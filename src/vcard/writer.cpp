@@ -27,7 +27,7 @@ struct TVersionForm {
   bool lowercase_photo_url_type;
 };
 
-constexpr TVersionForm kNoVersion{nullptr, "", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
+constexpr TVersionForm kNoVersion{nullptr, ";TYPE=", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
                                   "PHOTO;TYPE=", "GEO:", ';', false, false, false, false};
 constexpr TVersionForm kV21{"VERSION:2.1", ";", ";PREF", "EMAIL;INTERNET", "PHOTO;ENCODING=b;TYPE=",
                             "PHOTO;", "GEO:", ';', false, true, false, false};

@@ -255,6 +255,22 @@ TEST(DecodePhotoFailures, BadDataClearsKeepsOrThrows) {
   EXPECT_THROW(c.DecodePhoto(), EInvalidGraphic);
   EXPECT_EQ(c.Photo.Kind(), TGraphicKind::GIF);
 
+  // A GIF whose 45 bytes declare 30000 x 30000 pixels is refused before the decoder
+  // allocates gigabytes for them (found by fuzzing).
+  auto huge = Gif1x1();
+  for (std::size_t at : {6, 8, 24, 26}) {  // screen width, height; image width, height
+    huge[at] = 0x30;
+    huge[at + 1] = 0x75;
+  }
+  c.PhotoStr = vCardBase64Encode(huge);
+  try {
+    c.DecodePhoto();
+    ADD_FAILURE() << "a 900-megapixel GIF was accepted";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_STREQ(e.what(), "GIF image too large (30000 x 30000 pixels)");
+  }
+  EXPECT_EQ(c.Photo.Kind(), TGraphicKind::GIF);
+
   // Text that starts with "=" decodes to nothing, which clears the picture.
   c.PhotoStr = "=AAAA";
   c.DecodePhoto();

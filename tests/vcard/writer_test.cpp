@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Address21OutsideAnsiIsUtf8", vv21, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "é"; a.City = "Łódź"; }, "ADR;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE;HOME:;;=C3=A9;=C5=81=C3=B3d=C5=BA;;;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CardText, ContactWithoutVersionHasNoVersionLine) {
+  const std::string card = CardOf(vvNone, [](TvContact& c) { c.Emails.Add().EmailType = ftOther; });
+  EXPECT_EQ(card.find("VERSION"), std::string::npos);
+  EXPECT_TRUE(HasLine(card, "EMAIL;TYPE=INTERNETOTHER:")) << card;
+  EXPECT_EQ(TypeParam(ftHome, vvNone), "HOME");
+}
+
 TEST(CardText, NoteFormsByVersion) {
   auto fill = [](TvContact& c) { c.Note = {"a=b", "c"}; };
   EXPECT_TRUE(HasLine(CardOf(vv21, fill), "NOTE;ENCODING=QUOTED-PRINTABLE:a=3Db=0D=0Ac=0D=0A"));

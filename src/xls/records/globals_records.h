@@ -71,6 +71,10 @@ class TNameRecord : public TBaseRecord {
   int Field(int areaPos, int refPos, bool lowByte) const;
 };
 
+using TBoundSheetRecordList = TTypedRecordList<TBoundSheetRecord>;
+using TSupBookRecordList = TTypedRecordList<TSupBookRecord>;
+using TNameRecordList = TTypedRecordList<TNameRecord>;
+
 class TTemplateRecord : public TBaseRecord {
  public:
   using TBaseRecord::TBaseRecord;

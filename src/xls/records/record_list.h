@@ -50,6 +50,10 @@ class TTypedRecordList : public TBaseRecordList {
   T* operator[](std::size_t i) const { return static_cast<T*>(FList.at(i).get()); }
   T* Items(std::size_t i) const { return static_cast<T*>(FList.at(i).get()); }
   std::size_t Add(std::unique_ptr<T> aRecord) { return TBaseRecordList::Add(std::move(aRecord)); }
+
+ private:
+  // Members of another class would break the typed accessors.
+  using TBaseRecordList::Add;
 };
 
 // Members ordered by column on demand: appending clears Sorted, the first search sorts.

@@ -18,10 +18,12 @@ struct TExternRef {
   std::uint16_t LastSheet = 0;
 };
 
+using TExternRefList = std::vector<TExternRef>;
+
 class TReferences {
  public:
-  TTypedRecordList<TSupBookRecord> FSupBooks;
-  std::vector<TExternRef> FExternRefs;
+  TSupBookRecordList FSupBooks;
+  TExternRefList FExternRefs;
   int LocalSupBook = -1;
 
   void Clear();

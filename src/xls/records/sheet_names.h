@@ -37,7 +37,7 @@ class TSheetNameList {
 class TBoundSheetList {
  public:
   TSheetNameList FSheetNames;
-  TTypedRecordList<TBoundSheetRecord> FBoundSheets;
+  TBoundSheetRecordList FBoundSheets;
 
   void Clear();
   void Add(std::unique_ptr<TBoundSheetRecord> aRecord);

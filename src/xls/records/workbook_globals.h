@@ -25,7 +25,7 @@ class TWorkbookGlobals : public TBaseSection {
   TReferences FReferences;
   TBoundSheetList FBoundSheets;
   TBaseRecordList FMiscRecords;
-  TTypedRecordList<TNameRecord> FNames;
+  TNameRecordList FNames;
 
   TWindow1Record* FWindow1 = nullptr;  // these four sit in FMiscRecords
   T1904Record* F1904 = nullptr;

@@ -266,6 +266,16 @@ bool HasAmPmCode(std::string_view sec) {
   return false;
 }
 
+// Adds text to a number pattern so that the formatter shows it as it is.
+void AppendQuoted(std::string& pattern, std::string_view text) {
+  if (text.empty()) return;
+  const char quote = text.find('"') == std::string_view::npos ? '"' : '\'';
+  pattern += quote;
+  for (char c : text)
+    if (c != quote) pattern += c;  // text holding both quote characters loses the one it cannot quote
+  pattern += quote;
+}
+
 // One piece of a rendered number section, kept until the section is done so that the
 // digit runs of one number ("(###) ###-####") can be placed as one number.
 struct TPiece {
@@ -412,7 +422,6 @@ class TRenderer {
       // Number run.
       if (pos < size && IsNumberRunChar(sec[pos])) {
         std::string pattern;
-        const std::size_t first = pos;
         while (pos < size && IsNumberRunChar(sec[pos])) {
           char c = sec[pos];
           if (c == '\\') {
@@ -433,8 +442,10 @@ class TRenderer {
                 pos += n;
               }
             } else {
+              // An escaped character is shown as written: "00\.00\.00" keeps its dots
+              // between the digits instead of turning the first into a decimal point.
               const std::size_t n = CharLen(sec, pos);
-              pattern.append(sec.substr(pos, n));
+              AppendQuoted(pattern, sec.substr(pos, n));
               pos += n;
             }
           } else if (c == '%') {
@@ -454,14 +465,12 @@ class TRenderer {
           } else if (c == '"') {
             const auto close = sec.find('"', pos + 1);
             const auto stop = close == std::string_view::npos ? size : close;
-            if (pos == first) {
-              // Quoted text right after a date run ("dd\" de \"mmmm") stays text.
-              pattern.append(sec.substr(pos, stop - pos));
-              pattern += '"';
-            } else {
-              for (std::size_t q = pos + 1; q < stop; ++q)
-                if (sec[q] != '\\') pattern += sec[q];
-            }
+            // Quoted text is shown as written, also where it holds placeholder characters
+            // (0#"."##"."##) or follows a date run (dd" de "mmmm).
+            std::string text;
+            for (std::size_t q = pos + 1; q < stop; ++q)
+              if (sec[q] != '\\') text += sec[q];
+            AppendQuoted(pattern, text);
             pos = close == std::string_view::npos ? size : close + 1;
           } else {
             pattern += c;

@@ -11,6 +11,8 @@
 namespace xls {
 
 class TWorkbookGlobals;
+
+using TSheetRecordList = TBaseRecordList;
 class TSST;
 
 inline constexpr std::uint16_t kIdWindow2 = 0x023E;
@@ -90,7 +92,7 @@ class TVntChart : public TSheet {
 class TVntUnsupportedSheet : public TSheet {
  public:
   using TSheet::TSheet;
-  TBaseRecordList FSheetRecords;
+  TSheetRecordList FSheetRecords;
 
   void Clear() override;
   std::int64_t TotalSize() const override;

@@ -1,6 +1,6 @@
 // xlsdump records FILE: every record of the Workbook stream as the loader reads it,
-// "offset<TAB>id<TAB>size<TAB>class", with CONTINUE and companion records under the
-// record they belong to.
+// "offset<TAB>id<TAB>size<TAB>class". CONTINUE records and the records that travel
+// with a formula or hyperlink follow on the lines right after the record they belong to.
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -39,14 +39,14 @@ class TPositionStream final : public xls::TRecordStream {
 };
 
 // Prints one record and what travels with it; returns the bytes they take.
-std::int64_t Print(const xls::TBaseRecord& r, std::int64_t offset, const char* indent) {
+std::int64_t Print(const xls::TBaseRecord& r, std::int64_t offset) {
   char line[64];
   std::snprintf(line, sizeof line, "%lld\t%04x\t%u\t", static_cast<long long>(offset), r.Id, r.DataSize());
-  std::cout << indent << line << ClassName(r) << '\n';
+  std::cout << line << ClassName(r) << '\n';
   std::int64_t used = 4 + r.DataSize();
   for (const xls::TContinueRecord* c = r.Continue.get(); c; c = c->Continue.get()) {
     std::snprintf(line, sizeof line, "%lld\t%04x\t%u\t", static_cast<long long>(offset + used), c->Id, c->DataSize());
-    std::cout << indent << "  " << line << ClassName(*c) << '\n';
+    std::cout << line << ClassName(*c) << '\n';
     used += 4 + c->DataSize();
   }
   const xls::TBaseRecord* companion = nullptr;
@@ -54,7 +54,7 @@ std::int64_t Print(const xls::TBaseRecord& r, std::int64_t offset, const char* i
     companion = f->FArrayRecord ? static_cast<const xls::TBaseRecord*>(f->FArrayRecord.get()) : f->FTableRecord.get();
   else if (auto* h = dynamic_cast<const xls::THLinkRecord*>(&r))
     companion = h->FHint.get();
-  if (companion) used += Print(*companion, offset + used, "  ");
+  if (companion) used += Print(*companion, offset + used);
   return used;
 }
 
@@ -78,7 +78,7 @@ int Run(const std::vector<std::string>& args) {
   bool more = !s.NextEof(-1) && s.Position() == 4;
   while (more && header.Id != 0) {
     const std::unique_ptr<xls::TBaseRecord> r = xls::LoadRecord(s, header);
-    offset += Print(*r, offset, "");
+    offset += Print(*r, offset);
     // LoadRecord supplies an EOF header without reading when the stream has ended.
     more = s.Position() == offset + 4;
   }

@@ -21,6 +21,7 @@ struct LocaleCase {
   const char* timeSep;
   const char* id14;
   const char* id22;
+  friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << '"' << c.shortDate << '"'; }
 };
 
 class LocaleBuiltDates : public ::testing::TestWithParam<LocaleCase> {};
@@ -77,6 +78,7 @@ TEST(ColourPositions, EachSourceHasItsOwnRule) {
 struct RKCase {
   std::uint32_t word;
   double value;
+  friend void PrintTo(const RKCase& c, std::ostream* os) { *os << std::hex << "0x" << c.word; }
 };
 
 class RKNumbers : public ::testing::TestWithParam<RKCase> {};

@@ -16,6 +16,7 @@ struct WalkCase {
   Bytes tokens;
   int row, col;
   Bytes expected;
+  friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class SharedTokens : public ::testing::TestWithParam<WalkCase> {};

@@ -122,6 +122,27 @@ TEST(Worksheet, CellRecordsYieldTheirValues) {
   EXPECT_EQ(l.sheet.FCells.FCellList[3].Count(), 3u);
 }
 
+TEST(Worksheet, TextCellsHandOutTheirRuns) {
+  Stream s;
+  s.bof()
+      .rec(0x00FD, Body().u16(0).u16(0).u16(15).u32(0))
+      .rec(0x00D6, Body().u16(0).u16(1).u16(15).u16(2).u8(0).text8("ab").u16(1).u16(1).u16(5))
+      .number(0, 2, 7)
+      .eof();
+  const TRTFRunList runs{{0, 0}, {3, 6}};
+  Loaded l(s, [&](TSST& sst) { sst.AddString(u"bold part", &runs); });
+  TXlsCellValue v;
+  TRTFRunList got{{9, 9}};
+  l.sheet.FCells.FCellList.GetValueX2(0, 0, &got, v);
+  EXPECT_EQ(v.Value, TCellVariant(std::string("bold part")));
+  EXPECT_EQ(got, runs);
+  l.sheet.FCells.FCellList.GetValueX2(0, 1, &got, v);
+  EXPECT_EQ(v.Value, TCellVariant(std::string("ab")));
+  EXPECT_EQ(got, (TRTFRunList{{1, 5}}));
+  l.sheet.FCells.FCellList.GetValueX2(0, 2, &got, v);  // a number clears the runs
+  EXPECT_TRUE(got.empty());
+}
+
 TEST(Worksheet, FormulaCachedResults) {
   Stream s;
   s.bof()

@@ -1,0 +1,74 @@
+// Workbook loader: the compound file, the record stream and the globals and sheet
+// sections, then the texts a caller asks for. Input that starts with the compound
+// file signature is opened as a container; anything else is read as a bare record
+// stream, so mutations reach the record layer without first breaking the container.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "xls/records/workbook.h"
+#include "xls/sheet/worksheet.h"
+#include "xls/storage/excel_exception.h"
+#include "xls/storage/ole2_file.h"
+
+namespace {
+
+void Touch(const xls::TWorkbook& book) {
+  const xls::TWorkbookGlobals& g = *book.FGlobals;
+  for (std::size_t i = 0; i < g.GetSheetCount(); ++i) {
+    try {
+      (void)g.GetSheetName(i);
+    } catch (const xls::EExcelException&) {
+    }
+  }
+  for (std::size_t i = 0; i < g.FSST.Count(); ++i) (void)g.FSST.AsRichString(g.FSST[i]);
+  for (std::size_t i = 0; i < g.FReferences.FExternRefs.size(); ++i) {
+    try {
+      (void)g.FReferences.GetSheetName(static_cast<int>(i), g);
+      (void)g.FReferences.GetName(static_cast<int>(i), 0, g);
+    } catch (const xls::EExcelException&) {
+    }
+  }
+  for (std::size_t i = 0; i < g.FNames.Count(); ++i) {
+    try {
+      (void)g.FNames[i]->Name();
+      (void)g.FNames[i]->GetR1();
+      (void)g.FNames[i]->RefersToSheet(g.FReferences);
+    } catch (const xls::EExcelException&) {
+    }
+  }
+  for (std::size_t s = 0; s < book.FSheets.Count(); ++s) {
+    auto* ws = dynamic_cast<const xls::TWorkSheet*>(book.FSheets[s]);
+    if (!ws) continue;
+    for (const auto* list : {&ws->FMiscRecords1, &ws->FMiscRecords2})
+      for (std::size_t i = 0; i < list->Count(); ++i)
+        if (auto* cell = dynamic_cast<const xls::TCellRecord*>((*list)[i])) {
+          try {
+            (void)cell->GetValue();
+          } catch (const xls::EExcelException&) {
+          }
+        }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  xls::TWorkbook book;
+  try {
+    if (size >= 8 && std::memcmp(data, kSignature, 8) == 0) {
+      xls::TMemoryStream in(data, size);
+      xls::TOle2File ole(in);
+      ole.SelectStream("Workbook");
+      book.LoadFromStream(ole);
+    } else {
+      xls::TMemoryRecordStream in(std::vector<std::uint8_t>(data, data + size));
+      book.LoadFromRecordStream(in);
+    }
+  } catch (const xls::EExcelException&) {
+    return 0;
+  }
+  Touch(book);
+  return 0;
+}

@@ -40,14 +40,14 @@ void Touch(const xls::TWorkbook& book) {
   for (std::size_t s = 0; s < book.FSheets.Count(); ++s) {
     auto* ws = dynamic_cast<const xls::TWorkSheet*>(book.FSheets[s]);
     if (!ws) continue;
-    for (const auto* list : {&ws->FMiscRecords1, &ws->FMiscRecords2})
-      for (std::size_t i = 0; i < list->Count(); ++i)
-        if (auto* cell = dynamic_cast<const xls::TCellRecord*>((*list)[i])) {
-          try {
-            (void)cell->GetValue();
-          } catch (const xls::EExcelException&) {
-          }
+    const xls::TCellList& cells = ws->FCells.FCellList;
+    for (std::size_t r = 0; r < cells.Count(); ++r)
+      for (std::size_t i = 0; i < cells[r].Count(); ++i) {
+        try {
+          (void)cells[r][i]->GetValue();
+        } catch (const xls::EExcelException&) {
         }
+      }
   }
 }
 

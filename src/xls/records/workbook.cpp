@@ -47,6 +47,9 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
       std::unique_ptr<TBOFRecord> first(bof);
       const std::uint16_t type = first->GetBOFType();
       if (type == kBofGlobals) {
+        // A second globals section would empty the string table that the sheets
+        // already loaded point into.
+        if (FGlobals->FBOF) Fail(kErrFileInvalid);
         FGlobals->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
       } else {
         std::unique_ptr<TSheet> sheet;
@@ -72,10 +75,8 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
 void TWorkbook::SetActiveSheet(int Value) {
   // The sheets' selected flags live in their WINDOW2 records.
   for (std::size_t i = 0; i < FSheets.Count(); ++i)
-    if (auto* ws = dynamic_cast<TWorkSheet*>(FSheets[i]))
-      for (std::size_t k = 0; k < ws->FMiscRecords2.Count(); ++k)
-        if (auto* w2 = dynamic_cast<TWindow2Record*>(ws->FMiscRecords2[k]))
-          if (w2->DataSize() >= 2) w2->SetSelected(static_cast<int>(i) == Value);
+    if (TWindow2Record* w2 = FSheets[i]->FWindow2; w2 && w2->DataSize() >= 2)
+      w2->SetSelected(static_cast<int>(i) == Value);
   FGlobals->SetActiveSheet(Value);
 }
 

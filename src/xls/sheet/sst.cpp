@@ -150,6 +150,9 @@ void TSST::AddRef(std::int32_t aEntry) {
 }
 
 void TSST::Release(std::int32_t aEntry) {
+  // Called from cell destructors: an offset the table no longer holds is ignored
+  // rather than reported.
+  if (aEntry < 0 || static_cast<std::size_t>(aEntry) + kSSTEntryHeader + 3 > MemSST.UsedSize) return;
   const std::uint16_t n = RefCount(aEntry);
   if (n == 0 || n == 0xFFFF) return;
   std::uint8_t* e = MemSST.Buffer.get() + aEntry;

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Sheet name already exists: Data"},
         LoadCase{"StartsWithoutBof", Cat({BoundSheet("A"), Globals({})}), {}, kInvalid},
         LoadCase{"RecordBetweenSections", Cat({Globals({}), Rec(0x0200, Bytes(14, 0)), Sheet()}), {}, kInvalid},
+        LoadCase{"SecondGlobals", Cat({Globals({}), Sheet(), Globals({}), Sheet()}), {}, kInvalid},
         LoadCase{"BofInsideGlobals", Cat({Bof(0x0005), Bof(0x0010), Eof(), Eof()}), {}, kInvalid},
         LoadCase{"BofInsideSheet", Cat({Globals({}), Bof(0x0010), Bof(0x0010), Eof(), Eof()}), {}, kInvalid},
         LoadCase{"Biff5Bof", Cat({Bof(0x0005, 0x0500), Eof()}), {},

@@ -7,3 +7,8 @@ if(TARGET xlsdump)
   add_test(NAME xlsdump_cells_refused_file
     COMMAND bash -c "out=$($<TARGET_FILE:xlsdump> cells ${X2V_CORPUS_DIR}/files/poi__password.xls 2>&1 >/dev/null); rc=$?; test $rc = 1 && test \"$out\" = 'File is password protected' || { echo \"status $rc: $out\"; exit 1; }")
 endif()
+if(TARGET xlsdump)
+  # Exact lines: a formula with a cached error, a custom format with quotes, the merged line.
+  add_test(NAME xlsdump_cells_lines
+    COMMAND bash -c "out=$($<TARGET_FILE:xlsdump> cells ${X2V_CORPUS_DIR}/files/poi__31749.xls 0) || exit 1; grep -qxF '[2, 7, \"error\", \"#VALUE!\", \"\", 1]' <<<\"$out\" && grep -qxF '[0, 2, \"number\", 40, \"\\\"Years: \\\"0\", 0]' <<<\"$out\" && tail -n1 <<<\"$out\" | grep -q '^{\"merged\": \\[\\[0, 1, 2, 2\\], \\[0, 1, 0, 1\\], ' || { echo \"$out\" | head -5; exit 1; }")
+endif()

@@ -475,5 +475,32 @@ TEST(ChartSheet, NestedBlocksEofContinuationAndDamage) {
   }
 }
 
+TEST(UnsupportedSheet, KeepsEveryRecordButDimensionsCodeNameAndEof) {
+  Stream s;
+  s.bof(0x40)
+      .rec(0x00FD, Body().u16(0).u16(0).u16(15).u32(0))     // attached and kept
+      .rec(0x0200, Body().u32(1).u32(2).u16(3).u16(4).u16(0))
+      .rec(0x00A0, Body().u16(1).u16(4))
+      .rec(0x00D7, Body().zeros(4))                         // DBCELL: dropped
+      .rec(0x01BA, Body().u16(1).u8(0).text8("m"))
+      .rec(0x1234, Body().zeros(3))
+      .eof();
+  TSST sst;
+  sst.AddString(u"kept");
+  TMemoryRecordStream in(s.b);
+  TRecordHeader h;
+  ReadRecordHeader(in, h);
+  auto first = LoadRecord(in, h);
+  TVntUnsupportedSheet sheet(nullptr);
+  sheet.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(first.release())), sst);
+  ASSERT_EQ(sheet.FSheetRecords.Count(), 3u);
+  EXPECT_EQ(dynamic_cast<TLabelSSTRecord*>(sheet.FSheetRecords[0])->AsString(), u"kept");
+  EXPECT_EQ(sheet.GetSheetZoom(), 25);
+  EXPECT_EQ(sheet.OriginalDimensions.FirstCol, 3u);
+  EXPECT_NE(sheet.FCodeName, nullptr);
+  EXPECT_NE(sheet.FEOF, nullptr);
+  EXPECT_NE(sheet.FBOF, nullptr);
+}
+
 }  // namespace
 }  // namespace xls

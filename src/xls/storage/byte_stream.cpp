@@ -40,6 +40,9 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path), writ
   file_ = std::fopen(path.c_str(), writable_ ? "w+b" : "rb");
   if (!file_) Fail("Cannot open file \"%s\"", {path});
   if (!writable_) {
+    // Sectors are read one after another: a larger buffer means fewer system calls.
+    buffer_.resize(1 << 16);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     struct stat st {};
     if (fstat(fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::fclose(file_);
@@ -53,26 +56,41 @@ TFileStream::~TFileStream() {
   if (file_) std::fclose(file_);
 }
 
+bool TFileStream::Position(Op op) {
+  if (last_op_ == op && stdio_pos_ == pos_) return true;
+  last_op_ = Op::None;
+  if (fseeko(file_, pos_, SEEK_SET) != 0) return false;
+  last_op_ = op;
+  stdio_pos_ = pos_;
+  return true;
+}
+
 std::size_t TFileStream::Read(void* dest, std::size_t count) {
   if (count == 0) return 0;
-  if (fseeko(file_, pos_, SEEK_SET) != 0) return 0;
+  if (!Position(Op::Read)) return 0;
   std::size_t n = std::fread(dest, 1, count, file_);
   pos_ += static_cast<std::int64_t>(n);
+  stdio_pos_ = pos_;
+  if (n < count) last_op_ = Op::None;  // end of file or error: seek afresh next time
   return n;
 }
 
 void TFileStream::Write(const void* src, std::size_t count) {
   if (!writable_) Fail("Cannot write to file \"%s\"", {path_});
   if (count == 0) return;
-  if (fseeko(file_, pos_, SEEK_SET) != 0 || std::fwrite(src, 1, count, file_) != count)
+  if (!Position(Op::Write) || std::fwrite(src, 1, count, file_) != count) {
+    last_op_ = Op::None;
     Fail("Cannot write to file \"%s\"", {path_});
+  }
   pos_ += static_cast<std::int64_t>(count);
+  stdio_pos_ = pos_;
 }
 
 void TFileStream::Seek(std::int64_t position) { pos_ = std::max<std::int64_t>(0, position); }
 
 std::int64_t TFileStream::Size() const {
   std::fflush(file_);
+  last_op_ = Op::None;
   struct stat st {};
   if (fstat(fileno(file_), &st) != 0) return 0;
   return static_cast<std::int64_t>(st.st_size);
@@ -81,6 +99,7 @@ std::int64_t TFileStream::Size() const {
 void TFileStream::SetSize(std::int64_t size) {
   if (!writable_) Fail("Cannot write to file \"%s\"", {path_});
   std::fflush(file_);
+  last_op_ = Op::None;
   if (ftruncate(fileno(file_), size) != 0) Fail("Cannot write to file \"%s\"", {path_});
   pos_ = std::min(pos_, size);
 }

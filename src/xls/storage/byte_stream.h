@@ -73,6 +73,14 @@ class TFileStream final : public TStream {
   std::string path_;
   std::int64_t pos_ = 0;
   bool writable_ = false;
+  // Where the stdio stream stands and what it did last: a seek is issued only when the
+  // position differs or the direction changes (stdio requires one between the two), so
+  // sequential sector reads cost no extra system call.
+  enum class Op { None, Read, Write };
+  mutable Op last_op_ = Op::None;
+  std::int64_t stdio_pos_ = 0;
+  bool Position(Op op);
+  std::vector<char> buffer_;  // stdio buffer of a read-only stream
 };
 
 // Reads a whole file into memory; throws like TFileStream.

@@ -105,13 +105,13 @@ TEST(Ole2Reader, NamesMatchAsciiLettersWithoutCase) {
   TOle2File ole(in);
   const std::vector<std::pair<std::string, std::int64_t>> found = {
       {"WORKBOOK", 10}, {"workBOOK", 10}, {"Workbook", 10}, {"Été", 20}, {"éTÉ", 0}, {"Workbook ", 0}, {"Workboo", 0}};
-  for (const auto& [name, length] : found) {
-    SCOPED_TRACE(name);
-    if (length == 0) {
-      EXPECT_EQ(FailureOf([&] { ole.SelectStream(name); }), kInvalidFile);
+  for (const auto& c : found) {
+    SCOPED_TRACE(c.first);
+    if (c.second == 0) {
+      EXPECT_EQ(FailureOf([&] { ole.SelectStream(c.first); }), kInvalidFile);
     } else {
-      ole.SelectStream(name);
-      EXPECT_EQ(ole.Length(), length);
+      ole.SelectStream(c.first);
+      EXPECT_EQ(ole.Length(), c.second);
     }
   }
 }

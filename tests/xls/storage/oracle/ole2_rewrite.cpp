@@ -3,15 +3,33 @@
 // prepares a copy for writing into memory with "Workbook" as the replaced stream, completes
 // it without writing anything and saves the result as OUT. A failure prints the engine's
 // message on standard error and exits with status 1.
+//
+// ole2_rewrite --sample SHIFT OUT writes a container built in memory with sectors of
+// 2^SHIFT bytes holding "Workbook" (5000 bytes), "Small" (100) and "Big" (9000), byte i of
+// each stream being (i * 7 + k) mod 256 with k = 1, 2, 3.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <iostream>
 #include <vector>
 
 #include "xls/storage/byte_stream.h"
+#include "xls/storage/compound_builder.h"
 #include "xls/storage/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sample") {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> streams = {
+        {"Workbook", std::vector<std::uint8_t>(5000)}, {"Small", std::vector<std::uint8_t>(100)},
+        {"Big", std::vector<std::uint8_t>(9000)}};
+    for (std::size_t k = 0; k < streams.size(); ++k)
+      for (std::size_t i = 0; i < streams[k].second.size(); ++i) streams[k].second[i] = std::uint8_t(i * 7 + k + 1);
+    const auto bytes = xls::BuildCompoundFile(streams, {std::atoi(argv[2])});
+    xls::TFileStream file(argv[3], xls::TFileStream::Mode::Create);
+    file.Write(bytes.data(), bytes.size());
+    return 0;
+  }
   if (argc != 3) {
     std::cerr << "usage: ole2_rewrite IN OUT\n";
     return 2;

@@ -12,6 +12,8 @@ For every file:
   prepared for writing opens in olefile, keeps every other stream byte for byte and holds
   a "Workbook" stream of 4096 zero bytes;
 - without one: selecting it fails with 'The file "" is invalid'.
+Then containers built in memory with 512- and 4096-byte sectors are checked the same way,
+their streams against the content they were built from.
 """
 import os
 import subprocess
@@ -47,8 +49,23 @@ def main():
     def fail(name, why):
         failures.append("%s: %s" % (name, why))
 
-    for name in sorted(os.listdir(corpus)):
-        path = os.path.join(corpus, name)
+    samples = []
+    for shift in (9, 12):
+        path = os.path.join(work, "sample-%d.cfb" % shift)
+        r = run([rewrite, "--sample", str(shift), path])
+        if r.returncode != 0:
+            fail(path, "cannot build the sample: %s" % r.stderr)
+            continue
+        ole = olefile.OleFileIO(path)
+        if ole.sectorsize != 1 << shift:
+            fail(path, "olefile sees %d-byte sectors" % ole.sectorsize)
+        for k, (stream, size) in enumerate((("Workbook", 5000), ("Small", 100), ("Big", 9000))):
+            if ole.openstream(stream).read() != bytes((i * 7 + k + 1) % 256 for i in range(size)):
+                fail(path, "olefile reads another %s" % stream)
+        samples.append(path)
+
+    for path in sorted(os.path.join(corpus, n) for n in os.listdir(corpus)) + samples:
+        name = os.path.basename(path)
         out = os.path.join(work, name + ".rewritten")
         checked += 1
         r = run([rewrite, path, out])

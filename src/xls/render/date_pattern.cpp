@@ -34,7 +34,8 @@ const std::string& AmPm(const TFormatSettings& s, bool pm) {
 
 class TDateWriter {
  public:
-  TDateWriter(const TDateTimeParts& t, const TFormatSettings& s, bool twelve) : t_(t), s_(s), twelve_(twelve) {}
+  TDateWriter(const TDateTimeParts& t, bool valid, const TFormatSettings& s, bool twelve)
+      : t_(t), valid_(valid), s_(s), twelve_(twelve) {}
 
   void Write(std::string_view p, std::string& out, int depth) {
     bool afterHour = false;
@@ -52,6 +53,11 @@ class TDateWriter {
       if (u >= 'A' && u <= 'Z')
         while (i + n < p.size() && Upper(p[i + n]) == u) ++n;
       bool hour = false;
+      // Only codes need the calendar; quoted text and separators show whatever the value.
+      if (!valid_ && u >= 'A' && u <= 'Z' && IsCode(p, i, u)) {
+        failed_ = true;
+        return;
+      }
       switch (u) {
         case 'A':
           if (StartsWithNoCase(p, i, "AM/PM")) {
@@ -150,7 +156,20 @@ class TDateWriter {
     }
   }
 
+ bool Failed() const { return failed_; }
+
  private:
+  static bool IsCode(std::string_view p, std::size_t i, char u) {
+    switch (u) {
+      case 'C': case 'D': case 'M': case 'Y': case 'H': case 'N': case 'S': case 'Z': case 'T':
+        return true;
+      case 'A':
+        return StartsWithNoCase(p, i, "AM/PM") || StartsWithNoCase(p, i, "A/P") || StartsWithNoCase(p, i, "AAA");
+      default:
+        return false;
+    }
+  }
+
   // Whether an AM/PM, A/P or AMPM code comes later, before the next hour code.
   static bool AmPmFollows(std::string_view p, std::size_t i) {
     for (; i < p.size(); ++i) {
@@ -176,7 +195,9 @@ class TDateWriter {
     if (depth < 1) Write(pattern, out, depth + 1);
   }
 
-  const TDateTimeParts& t_;
+  TDateTimeParts t_;
+  bool valid_;  // t_ holds the value's date; a code met without it fails the rendering
+  bool failed_ = false;
   const TFormatSettings& s_;
   bool twelve_;
 };
@@ -215,9 +236,10 @@ std::optional<TDateTimeParts> DecodeSerialDate(double Serial) {
 std::optional<std::string> FormatDatePattern(std::string_view Pattern, double Serial, const TFormatSettings& Settings,
                                              bool TwelveHour) {
   const auto t = DecodeSerialDate(Serial);
-  if (!t) return std::nullopt;
   std::string out;
-  TDateWriter(*t, Settings, TwelveHour).Write(Pattern, out, 0);
+  TDateWriter writer(t ? *t : TDateTimeParts{}, t.has_value(), Settings, TwelveHour);
+  writer.Write(Pattern, out, 0);
+  if (writer.Failed()) return std::nullopt;
   return out;
 }
 

@@ -353,9 +353,11 @@ class TRenderer {
     std::vector<TPiece> pieces;
     pieces.reserve(4);
     double value = x;
+    // An hour code makes the next M run minutes, also when quoted text or a literal stands
+    // between them (hh":"mm): a month between an hour and its minutes is never meant.
+    bool minuteMode = false;
     while (pos < size) {
       const std::size_t start = pos;
-      bool minuteCarry = false;
       // Locale tag: "[$€-40C]" shows its currency text.
       if (size - pos >= 4 && sec[pos] == '[' && sec[pos + 1] == '$') {
         const auto stop = sec.find_first_of("-]", pos + 2);
@@ -381,7 +383,7 @@ class TRenderer {
             pieces.push_back({TPiece::TKind::Fixed,
                               render::FormatNumberPattern(whole, std::string(k - pos - 1, '0'), s_), {}, 0});
             HasTime = true;
-            minuteCarry = unit == 'H';
+            minuteMode = unit == 'H';
             pos = k + 1;
           }
         }
@@ -418,7 +420,8 @@ class TRenderer {
         }
       }
       // Date run.
-      if (pos < size && IsDateRunChar(sec[pos])) DateRun(sec, pos, value, minuteCarry, twelveHour, pieces);
+      if (pos < size && IsDateRunChar(sec[pos]) && !OnlyDots(sec, pos))
+        DateRun(sec, pos, value, minuteMode, twelveHour, pieces);
       // Number run.
       if (pos < size && IsNumberRunChar(sec[pos])) {
         std::string pattern;
@@ -492,7 +495,14 @@ class TRenderer {
     return Assemble(pieces);
   }
 
-  void DateRun(std::string_view sec, std::size_t& pos, double value, bool minuteMode, bool twelveHour,
+  // A run of dots with no date code after it belongs to the number: ".00" shows 0.5 as
+  // ".50", not as a separator followed by a rounded whole number.
+  static bool OnlyDots(std::string_view sec, std::size_t pos) {
+    while (pos < sec.size() && sec[pos] == '.') ++pos;
+    return pos == sec.size() || !IsDateRunChar(sec[pos]);
+  }
+
+  void DateRun(std::string_view sec, std::size_t& pos, double value, bool& minuteMode, bool twelveHour,
                std::vector<TPiece>& pieces) {
     const std::size_t size = sec.size();
     std::string pattern;
@@ -504,8 +514,12 @@ class TRenderer {
           pos = size;  // an escape with nothing after it drops the whole run
           return;
         }
+        // Quoted for the formatter, so that "\c" shows a c and not the whole date.
         const std::size_t n = CharLen(sec, pos + 1);
+        const char quote = sec[pos + 1] == '"' ? '\'' : '"';
+        pattern += quote;
         pattern.append(sec.substr(pos + 1, n));
+        pattern += quote;
         pos += 1 + n;
         continue;
       }
@@ -531,7 +545,10 @@ class TRenderer {
         continue;
       }
       if (u == 'H') minuteMode = true;
-      if (u == 'D' || u == 'C' || u == 'Y') HasDate = true;
+      if (u == 'D' || u == 'C' || u == 'Y') {
+        HasDate = true;
+        minuteMode = false;
+      }
       if (u == 'H' || u == 'N' || u == 'S') HasTime = true;
       pattern += c;
       ++pos;
@@ -541,7 +558,7 @@ class TRenderer {
 
   // Minutes written before seconds ("mm:ss") are minutes, not a month.
   static bool SecondsFollow(std::string_view sec, std::size_t i) {
-    while (i < sec.size() && sec[i] == ':') ++i;
+    while (i < sec.size() && (sec[i] == ':' || sec[i] == '"' || sec[i] == '\\')) ++i;
     return i < sec.size() && Upper(sec[i]) == 'S';
   }
 

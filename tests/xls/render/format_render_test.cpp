@@ -147,6 +147,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{TVarValue::Boolean(true), "", "True", "True"},
                       Case{TVarValue::Empty(), "0.00", "", ""}));
 
+// Escaped letters, quoted separators and leading dots, as workbooks from other writers
+// carry them.
+INSTANTIATE_TEST_SUITE_P(
+    EscapesAndQuotes, Shows,
+    ::testing::Values(Case{N(0.5), ".00", ".50", ",50"},
+                      Case{N(0.5), "$.00", "$.50", "$,50"},
+                      Case{N(3000), "\\#\\r\\e\\c", "#rec", "#rec"},
+                      Case{N(612345678), "\\#\\r\\e\\c 0", "#rec 612345678", "#rec 612345678"},
+                      Case{N(39066.78333333338), "\\u\\n\\t\\i\\l\\ h:mm;@", "until 18:48", "until 18:48"},
+                      Case{N(0.2260763888888889), "hh\":\"mm AM/PM", "05:25 AM", "05:25 AM"},
+                      Case{N(0.2260763888888889), "h\" h \"mm", "5 h 25", "5 h 25"},
+                      Case{N(0.0038), "mm\":\"ss", "05:28", "05:28"},
+                      Case{N(45000.2260763888888889), "hh:mm dd/mm", "05:25 15/03", "05:25 15/03"}));
+
 // The format table builds the built-in formats 14 and 22 from the locale's short date;
 // each is shown in the locale it was built for.
 TEST(BuiltInDateFormats, ShowTheLocalesOwnOrder) {

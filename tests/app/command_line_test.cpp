@@ -23,8 +23,13 @@ CliRun Cli(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
+// ctest runs every case as its own process, in parallel: each case gets its own folder.
 fs::path Dir() {
-  auto d = fs::path(X2V_BINARY_DIR) / "cli-test";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  auto d = fs::path(X2V_BINARY_DIR) / "cli-test" / name;
   fs::create_directories(d);
   return d;
 }

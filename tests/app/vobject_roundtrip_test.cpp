@@ -87,7 +87,7 @@ TEST_P(VobjectRoundTrip, IndependentParserReadsEveryField) {
   conv.Button3Click();
   ASSERT_EQ(box.Last(), kMsgEnregistre);
 
-  const fs::path expected = dir / "expected.json";
+  const fs::path expected = dir / ("expected-" + std::to_string(version_index) + ".json");
   std::ofstream(expected, std::ios::binary) << ExpectedJson();
   const fs::path script = fs::path(X2V_FIXTURES_DIR).parent_path() / "app" / "vobject_check.py";
   const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + vcf.string() + "' '" +

@@ -224,6 +224,19 @@ bool IsLiteralChar(char c) {
   }
 }
 
+// Multi-byte characters shown as they stand: the acute accent, and currency signs.
+// Spreadsheets accept currency signs unquoted ("#,##0.00 €" is the usual euro format in
+// French workbooks) and show them literally; treating them as unknown would throw the
+// whole format away and show the raw value. Returns the UTF-8 length, 0 for none.
+std::size_t LiteralSymbolLen(std::string_view sec, std::size_t pos) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(sec[i]); };
+  if (pos + 1 < sec.size() && b(pos) == 0xC2 && (b(pos + 1) == 0xB4 || (b(pos + 1) >= 0xA2 && b(pos + 1) <= 0xA5)))
+    return 2;  // ´ ¢ £ ¤ ¥
+  if (pos + 2 < sec.size() && b(pos) == 0xE2 && b(pos + 1) == 0x82 && b(pos + 2) >= 0xA0 && b(pos + 2) <= 0xBF)
+    return 3;  // U+20A0..U+20BF: € and the other currency signs
+  return 0;
+}
+
 bool IsDateRunChar(char c) {
   switch (Upper(c)) {
     case '.': case '/': case ':': case 'A': case 'C': case 'D': case 'H': case 'M':
@@ -400,9 +413,9 @@ class TRenderer {
         if (IsLiteralChar(c)) {
           AddLiteral(pieces, sec.substr(pos, 1));
           ++pos;
-        } else if (c == '\xC2' && pos + 1 < size && sec[pos + 1] == '\xB4') {  // acute accent
-          AddLiteral(pieces, sec.substr(pos, 2));
-          pos += 2;
+        } else if (const std::size_t n = LiteralSymbolLen(sec, pos)) {
+          AddLiteral(pieces, sec.substr(pos, n));
+          pos += n;
         } else if (c == '\\' || c == '*' || c == '_') {
           if (pos + 1 < size) {
             const std::size_t n = CharLen(sec, pos + 1);
@@ -631,9 +644,9 @@ class TRenderer {
         if (IsLiteralChar(c)) {
           out += c;
           ++pos;
-        } else if (c == '\xC2' && pos + 1 < size && sec[pos + 1] == '\xB4') {
-          out.append(sec.substr(pos, 2));
-          pos += 2;
+        } else if (const std::size_t n = LiteralSymbolLen(sec, pos)) {
+          out.append(sec.substr(pos, n));
+          pos += n;
         } else if (c == '\\' || c == '*' || c == '_') {
           if (pos + 1 < size) {
             const std::size_t n = CharLen(sec, pos + 1);

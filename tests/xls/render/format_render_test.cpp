@@ -95,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{N(99999), "0.0E+0", "1.0E+5", "1,0E+5"},
                       Case{N(1234.5), "[$\u20AC-40C] #,##0.00", "\u20AC 1,234.50", "\u20AC 1\u202F234,50"},
                       Case{N(1234.5), "#,##0.00 [$\u20AC-40C]", "1,234.50 \u20AC", "1\u202F234,50 \u20AC"},
-                      // An unquoted euro sign is a character no step knows: the raw value.
-                      Case{N(1234.5), "#,##0.00 \u20AC", "1234.5", "1234,5"},
+                      // Currency signs stand unquoted in real workbooks and show as written.
+                      Case{N(1234.5), "#,##0.00 \u20AC", "1,234.50 \u20AC", "1\u202F234,50 \u20AC"},
+                      Case{N(-3), "\u00A3#,##0;-\u00A3#,##0", "-\u00A33", "-\u00A33"},
+                      Case{N(5), "0 \u00A5", "5 \u00A5", "5 \u00A5"},
                       Case{N(1234.5), "#,##0.00 \"\u20AC\"", "1,234.50 \u20AC", "1\u202F234,50 \u20AC"},
                       Case{N(-1234.5), "#,##0.00_);(#,##0.00)", "(1,234.50)", "(1\u202F234,50)"},
                       Case{N(3.5), "0.00 \"kg\"", "3.50 kg", "3,50 kg"},

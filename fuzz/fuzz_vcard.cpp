@@ -6,6 +6,7 @@
 //      written again through the single-contact code page path.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   grid::TSheetGrid grid;
-  app::LoadGridFromText(rest, grid);
+  try { app::LoadGridFromText(rest, grid); } catch (const std::runtime_error&) { return 0; }  // beyond a worksheet
   app::TMemoryPickList champs, carte;
   app::TMemoryPairList memo2;
   app::TMemoryMessageBox box;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "xls/storage/byte_stream.h"
@@ -15,6 +16,10 @@ bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
                     [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
 }
 
+// What a worksheet can hold: the grid never gets more from a text.
+constexpr std::size_t kMaxSheetRows = 65536;
+constexpr std::size_t kMaxSheetColumns = 256;
+
 }  // namespace
 
 void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
@@ -22,6 +27,10 @@ void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
   std::vector<std::vector<std::string_view>> rows;
   std::size_t widest = 0;
   while (!text.empty()) {
+    // The grid holds a cell for every row and column; a short text of many tabs and
+    // many line ends would otherwise ask for billions of them.
+    if (rows.size() == kMaxSheetRows)
+      throw std::runtime_error("The text has more than " + std::to_string(kMaxSheetRows) + " lines");
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -31,6 +40,8 @@ void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
       std::size_t tab = line.find('\t');
       cells.push_back(line.substr(0, tab));
       if (tab == std::string_view::npos) break;
+      if (cells.size() == kMaxSheetColumns)
+        throw std::runtime_error("A line of the text has more than " + std::to_string(kMaxSheetColumns) + " columns");
       line.remove_prefix(tab + 1);
     }
     widest = std::max(widest, cells.size());

@@ -10,7 +10,8 @@
 namespace app {
 
 // Loads a UTF-8 tab-separated text file (first line = headers). Throws
-// std::runtime_error (xls::EExcelException when the file cannot be opened) on failure.
+// std::runtime_error (xls::EExcelException when the file cannot be opened) on failure,
+// also when the text holds more than a worksheet does (65536 lines, 256 columns).
 void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid);
 
 // The tab-separated text itself, as LoadGridFromFile places it.

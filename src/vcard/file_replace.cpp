@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace vcard {
@@ -24,14 +26,58 @@ mode_t NewFileMode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+void WriteAll(int fd, std::string_view bytes, const std::function<void(int)>& fail) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+bool WriteInPlace(const std::string& path, std::string_view bytes, TCreateFailure on_create_failure) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    if (on_create_failure == TCreateFailure::Ignore) return false;
+    Raise("Cannot create file", path, errno);
+  }
+  WriteAll(fd, bytes, [&](int err) {
+    ::close(fd);
+    Raise("Cannot write file", path, err);
+  });
+  if (::close(fd) != 0) Raise("Cannot write file", path, errno);
+  return true;
+}
+
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreateFailure on_create_failure) {
-  if (path.empty()) {
+  auto refuse = [&](int err) {
     if (on_create_failure == TCreateFailure::Ignore) return false;
-    Raise("Cannot create file", path, ENOENT);
+    Raise("Cannot create file", path, err);
+  };
+  if (path.empty()) return refuse(ENOENT);
+  // Only a plain file is replaced by renaming. A link is followed to the file it
+  // names (the link stays a link), a pipe or device is written where it is (renaming
+  // over /dev/null or a pipe would replace the name, not feed it), and a file the
+  // user may not write is refused as opening it for writing would be.
+  std::string target = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
+    if (!S_ISREG(st.st_mode)) return WriteInPlace(path, bytes, on_create_failure);
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    if (::access(target.c_str(), W_OK) != 0) return refuse(errno);
   }
-  std::string pattern = path + ".tmp-XXXXXX";
+  std::string pattern = target + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
@@ -45,23 +91,13 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreate
     ::unlink(temp.c_str());
     Raise(what, path, err);
   };
-  ::fchmod(fd, NewFileMode(path));
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("Cannot write file", errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  ::fchmod(fd, NewFileMode(target));
+  WriteAll(fd, bytes, [&](int err) { fail("Cannot write file", err); });
   if (::fsync(fd) != 0 && errno != EINVAL) fail("Cannot write file", errno);
   int rc = ::close(fd);
   fd = -1;
   if (rc != 0) fail("Cannot write file", errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail("Cannot replace file", errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail("Cannot replace file", errno);
   return true;
 }
 

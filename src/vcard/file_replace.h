@@ -1,6 +1,7 @@
 // Safe replacement of a file's content: the bytes go to a temporary file in the same
 // folder, which is renamed over the target only once everything was written. A
 // failure therefore never destroys the previous file and leaves no temporary behind.
+// A link is followed to its file; a pipe or device is written in place.
 #pragma once
 
 #include <stdexcept>

@@ -7,6 +7,11 @@
 #include <functional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "vcard/file_replace.h"
 #include "xls/storage/byte_stream.h"
 
@@ -258,6 +263,83 @@ TEST(Save, FailedSaveKeepsPreviousFileAndLeavesNoTemporary) {
   EXPECT_TRUE(ReadFile(dir / "old.vcf").starts_with("BEGIN:VCARD\n"));
   EXPECT_EQ(fs::status(dir / "old.vcf").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Targets that are not plain files in a folder of their own: the new content goes
+// where writing to the name would put it, and the name itself is never replaced.
+TEST(Save, LinksPipesAndDevicesAreWrittenThrough) {
+  TvCard card;
+  TvContact& c = card.vContacts.Add();
+  c.FirstName = "x";
+  c.Updated = kRev;
+  const std::string text = card.SaveToString();
+  const std::string file_text = text.substr(0, text.size() - 1) + "\r\n";
+  auto dir = TempDir("through");
+
+  // A link keeps pointing at its file, which gets the new content.
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "contacts.vcf") << "old";
+  fs::create_symlink(fs::path("real") / "contacts.vcf", dir / "link.vcf");
+  card.SaveToFile((dir / "link.vcf").string());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.vcf"));
+  EXPECT_EQ(ReadFile(dir / "real" / "contacts.vcf"), file_text);
+
+  // A named pipe (as /dev/stdout in a shell pipeline) stays a pipe and carries the text.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  card.SaveToFile((dir / "pipe").string());
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  std::string got(file_text.size() + 16, '\0');
+  ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  EXPECT_EQ(got.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), file_text);
+
+  // Nothing else appeared beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+
+  // The single-contact form skips a folder silently, as any target it cannot open.
+  EXPECT_NO_THROW(card.SaveToFile((dir / "real").string(), card.vContacts[0]));
+  EXPECT_TRUE(fs::is_directory(dir / "real"));
+}
+
+// A file the user may not write keeps its content: the save fails as opening it for
+// writing would, even though the folder would allow a new file to be renamed over it.
+TEST(Save, ReadOnlyFileIsNotReplaced) {
+  char pattern[] = "/tmp/x2v-readonly-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  fs::permissions(dir, fs::perms::all);
+  const fs::path target = dir / "contacts.vcf";
+  std::ofstream(target) << "old";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  // Root may write any file; the check runs as an unprivileged user then.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    int status = 2;
+    try {
+      TvCard card;
+      card.vContacts.Add().FirstName = "x";
+      card.SaveToFile(target.string());
+      status = 1;  // replaced
+    } catch (const EInOutError&) {
+      status = 0;
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file was replaced";
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
+  fs::remove_all(dir);
 }
 
 TEST(Save, SingleContactInAnsiCodePage) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares `xlsdump cells` on the first worksheet of every corpus workbook with the
-reference reads (xlrd and POI JSON): cell values, merged ranges and number format
-texts. Differences listed in corpus_known_differences.tsv (with the reason) are
+reference reads (xlrd and POI JSON): cell values, merged ranges, number format
+texts and, against POI, which cells are formula cells. Differences listed in corpus_known_differences.tsv (with the reason) are
 accepted; any other difference fails.
 
 usage: corpus_cells.py XLSDUMP CORPUS_DIR [--report]
@@ -82,22 +82,26 @@ def ref_xlrd(d):
         cells[(r, c)] = (t, v)
     fmts = {tuple(int(x) for x in k.split(",")): v for k, v in s.get("number_formats", {}).items()}
     merged = [(m[0], m[1] - 1, m[2], m[3] - 1) for m in s["merged"]]
-    return cells, fmts, merged
+    return cells, fmts, merged, {}
 
 
 def ref_poi(d):
     s = d["first_sheet"]
     cells = {}
     fmts = {}
+    # Whether each cell POI could read is a formula cell.
+    formulas = {}
     kinds = {"numeric": "number", "string": "text", "boolean": "bool", "error": "error"}
     for r, c, ct, vt, raw, fmt, _ in s["cells"]:
         fmts[(r, c)] = fmt
+        if ct != "exception":
+            formulas[(r, c)] = ct == "formula"
         t = vt if ct == "formula" else ct
         if t not in kinds or (t == "string" and raw == ""):
             continue
         cells[(r, c)] = (kinds[t], raw)
     merged = [(m[0], m[1] - 1, m[2], m[3] - 1) for m in s["merged"]]
-    return cells, fmts, merged
+    return cells, fmts, merged, formulas
 
 
 def same_value(kind, ours, ref):
@@ -108,7 +112,7 @@ def same_value(kind, ours, ref):
     return ours == ref
 
 
-def compare(ours, ref_cells, ref_fmts, ref_merged):
+def compare(ours, ref_cells, ref_fmts, ref_merged, ref_formulas):
     diffs = []
     seen = set()
     for key, (kind, value) in sorted(ref_cells.items()):
@@ -124,6 +128,10 @@ def compare(ours, ref_cells, ref_fmts, ref_merged):
         diffs.append(("extra", "%d,%d" % key, "ours %s %r" % (o[0], o[1])))
     if sorted(ours["merged"]) != sorted(ref_merged):
         diffs.append(("merged", "-", "ours %s ref %s" % (sorted(ours["merged"]), sorted(ref_merged))))
+    for key, is_formula in sorted(ref_formulas.items()):
+        o = ours["cells"].get(key)
+        if o is not None and (o[3] == 1) != is_formula:
+            diffs.append(("formula", "%d,%d" % key, "ours %d ref %s" % (o[3], is_formula)))
     pairs = {}
     for key, rf in ref_fmts.items():
         o = ours["cells"].get(key)
@@ -171,8 +179,8 @@ def main():
             continue
         compared += 1
         for reader, d in refs:
-            cells, fmts, merged = (ref_xlrd if reader == "xlrd" else ref_poi)(d)
-            for kind, where, detail in compare(ours, cells, fmts, merged):
+            cells, fmts, merged, formulas = (ref_xlrd if reader == "xlrd" else ref_poi)(d)
+            for kind, where, detail in compare(ours, cells, fmts, merged, formulas):
                 entry = (name, reader, kind, where)
                 if entry in known:
                     if report:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,11 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreate
     }
     if (::access(target.c_str(), W_OK) != 0) return refuse(errno);
   }
-  std::string pattern = target + ".tmp-XXXXXX";
+  // The temporary sits beside the target under a name no longer than the system
+  // allows, even when the target's own name is as long as it can be.
+  const std::size_t slash = target.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string pattern = target.substr(0, base + std::min<std::size_t>(target.size() - base, 200)) + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "vcard/date_time.h"
 #include "vcard/file_replace.h"
 #include "xls/storage/byte_stream.h"
 
@@ -61,13 +62,15 @@ fs::path TempDir(const std::string& name) {
 TEST(CardText, EmptyContactStillGivesNameLinesAndCurrentRev) {
   TvCard card;
   TvContact& c = card.vContacts.Add();
+  const std::string before = "REV:" + RevDateTime(Now(), vv30);
   const auto lines = Lines(card.ContactToString(c));
+  const std::string after = "REV:" + RevDateTime(Now(), vv30);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "BEGIN:VCARD");
   EXPECT_EQ(lines[1], "VERSION:3.0");
   EXPECT_EQ(lines[2], "N:;;;;");
   EXPECT_EQ(lines[3], "FN: ");
-  EXPECT_TRUE(lines[4].starts_with("REV:20") && lines[4].size() == 24) << lines[4];
+  EXPECT_TRUE(lines[4] == before || lines[4] == after) << lines[4] << ", local time " << before;
   EXPECT_EQ(lines[5], "END:VCARD");
 }
 
@@ -340,6 +343,18 @@ TEST(Save, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
   fs::remove_all(dir);
+}
+
+// A name as long as the system allows (255 bytes) can still be saved: the temporary
+// file beside it must not need a longer name.
+TEST(Save, LongestFileNameCanBeSaved) {
+  TvCard card;
+  card.vContacts.Add().FirstName = "x";
+  auto dir = TempDir("long");
+  const fs::path target = dir / (std::string(251, 'a') + ".vcf");
+  EXPECT_NO_THROW(card.SaveToFile(target.string()));
+  EXPECT_TRUE(ReadFile(target).starts_with("BEGIN:VCARD\n"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST(Save, SingleContactInAnsiCodePage) {

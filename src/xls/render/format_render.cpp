@@ -519,6 +519,10 @@ class TRenderer {
                std::vector<TPiece>& pieces) {
     const std::size_t size = sec.size();
     std::string pattern;
+    // The escaped characters of the run, as long as it holds nothing else: such a run is
+    // plain text, and between digit runs it must not cut the number in two ("(###)\ ###").
+    std::string escapedOnly;
+    bool onlyEscaped = true;
     while (pos < size && IsDateRunChar(sec[pos])) {
       const char c = sec[pos];
       const char u = Upper(c);
@@ -533,9 +537,11 @@ class TRenderer {
         pattern += quote;
         pattern.append(sec.substr(pos + 1, n));
         pattern += quote;
+        escapedOnly.append(sec.substr(pos + 1, n));
         pos += 1 + n;
         continue;
       }
+      onlyEscaped = false;
       if (u == 'A' && StartsWithNoCase(sec, pos, "AM/PM")) {
         pattern += "AMPM";
         HasTime = true;
@@ -565,6 +571,10 @@ class TRenderer {
       if (u == 'H' || u == 'N' || u == 'S') HasTime = true;
       pattern += c;
       ++pos;
+    }
+    if (onlyEscaped) {
+      AddLiteral(pieces, escapedOnly);
+      return;
     }
     pieces.push_back({TPiece::TKind::Fixed, DateText(pattern, value, twelveHour), {}, 0});
   }

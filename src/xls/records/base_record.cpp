@@ -171,8 +171,10 @@ void ReadContinuedStr(const TBaseRecord*& Record, std::int64_t& Pos, std::string
     const std::size_t charSize = fileWide ? 2 : 1;
     const std::size_t left = CharCount - CharsRead;
     // Only whole characters are taken: a 16-bit character cut in half by the end of a
-    // record is damage, not a character.
+    // record is damage, not a character. A continuation that ends right after its
+    // option byte holds no characters; the next one goes on.
     const std::size_t n = std::min<std::size_t>(left, static_cast<std::size_t>(avail) / charSize);
+    if (n == 0 && avail == 0) continue;
     if (n == 0) Fail(kErrReadingRecord);
     const std::uint8_t* p = Record->Data.data() + Pos;
     if (fileWide) {

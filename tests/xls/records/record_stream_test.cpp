@@ -223,7 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {Cat({U16(2), {0x0C}, U16(2), U32(3), Latin1("ok"), {1, 0, 5}}),
                      Bytes{0, 2, 0, 6, 0, 0xAA}, Bytes{0xBB, 0xCC}},
                     u"ok", false, {1, 0, 5, 0, 2, 0, 6, 0}, {0xAA, 0xBB, 0xCC}},
-        SplitString{"Empty", {Cat({U16(0), {0x00}})}, u"", false, {}, {}}),
+        SplitString{"Empty", {Cat({U16(0), {0x00}})}, u"", false, {}, {}},
+        // A continuation that holds nothing but its option byte: reading goes on in the
+        // next one, which opens with an option byte of its own.
+        SplitString{"ContinuationWithOnlyAnOptionByte",
+                    {Cat({U16(3), {0x00}, Latin1("a")}), Bytes{0x01}, Cat({{0x01}, U16('b'), U16(0x4E2D)})},
+                    u"ab\u4e2d", true, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringAcrossContinueDamage, FailsInsteadOfReadingPastTheData) {

@@ -31,6 +31,16 @@ void TWindow1Record::SaveToStream(TStream& Workbook) const {
   for (const TContinueRecord* c = Continue.get(); c; c = c->Continue.get()) c->SaveDataToStream(Workbook, c->Data);
 }
 
+void TDefColWidthRecord::SaveToStream(TStream& Workbook) const {
+  std::vector<std::uint8_t> data = Data;
+  if (data.size() >= 2 && (data[0] | data[1] << 8) > 255) {
+    data[0] = 255;
+    data[1] = 0;
+  }
+  SaveDataToStream(Workbook, data);
+  for (const TContinueRecord* c = Continue.get(); c; c = c->Continue.get()) c->SaveDataToStream(Workbook, c->Data);
+}
+
 void TWindow2Record::SetSelected(bool v) {
   const std::uint16_t o = Options();
   SetU16(0, static_cast<std::uint16_t>(v ? o | 0x0600 : o & ~0x0600));

@@ -54,6 +54,8 @@ class TDefColWidthRecord : public TBaseRecord {
   using TBaseRecord::TBaseRecord;
   std::uint16_t GetWidth() const { return GetU16(0); }
   void SetWidth(int v) { SetU16(0, ClampU16(v, 0, 255)); }
+  // A width of 256 characters or more is written as 255.
+  void SaveToStream(TStream& Workbook) const override;
 };
 
 class TStandardWidthRecord : public TBaseRecord {

@@ -108,6 +108,13 @@ TEST(AccessorRecords, DecodeTheirFields) {
   EXPECT_EQ(w1.GetFirstSheetVisible(), 0);
   EXPECT_EQ(w1.GetU16(14), 1);
 
+  // DEFCOLWIDTH read as 300 characters: written back as 255, the record itself unchanged.
+  TDefColWidthRecord dcw(0x0055, U16(300));
+  TMemoryStream dcwOut;
+  dcw.SaveToStream(dcwOut);
+  EXPECT_EQ(dcwOut.Bytes(), Cat({U16(0x0055), U16(2), U16(255)}));
+  EXPECT_EQ(dcw.GetWidth(), 300);
+
   EXPECT_EQ(TPageHeaderRecord(0x0014, {}).Text(), u"");
   EXPECT_EQ(TPageFooterRecord(0x0015, Str16("&P")).Text(), u"&P");
   EXPECT_EQ(TDimensionsRecord(0x0200, Cat({U32(1), U32(9), U16(0), U16(4), U16(0)})).Dim().LastRow, 9u);

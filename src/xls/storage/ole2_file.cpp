@@ -629,6 +629,10 @@ void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName
     newFat.push_back(fatEntry);
   };
 
+  // One guard for every copied chain: in a valid container no sector belongs to two
+  // streams, and copying a shared chain once per entry would let a small file make the
+  // output grow with the square of its size.
+  TVisitGuard guard(FAT.Entries.size());
   std::int64_t prevDir = -1;
   for (std::int64_t dirSect : DirectorySectors()) {
     RawRead(Header.SectToStPos(dirSect), sector.data(), sector.size());
@@ -650,7 +654,6 @@ void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName
       std::int64_t cur = TOle2Directory::GetSectStart(sector, off);
       if (cur == kEndOfChain) continue;
       TOle2Directory::SetSectStart(sector, off, static_cast<std::int64_t>(newFat.size()));
-      TVisitGuard guard(FAT.Entries.size());
       std::int64_t copied = 0;
       while (cur != kEndOfChain && copied < size) {
         guard.Visit(cur);

@@ -227,4 +227,20 @@ TEST(Ole2Writer, HugeMiniCutoffIsRefused) {
   EXPECT_EQ(ole.Length(), 5000);
 }
 
+
+// Two stream entries pointing at one chain: a valid container never shares sectors, and
+// copying the chain once per entry would let a small hostile file (many entries, one long
+// chain) make the copy grow with the square of its size. The copy is refused and the
+// reader stays usable.
+TEST(Ole2Writer, ChainSharedByTwoEntriesIsRefused) {
+  Bytes input = xls::BuildCompoundFile({{"Workbook", Pattern(100, 1)}, {"A", Pattern(5000, 2)}, {"B", Pattern(5000, 3)}});
+  // Entries: 0 root, then the streams in the order given.
+  SetU32(input, DirEntryPos(input, 3) + 116, U32(input, DirEntryPos(input, 2) + 116));
+  TMemoryStream in(input), out;
+  TOle2File ole(in);
+  EXPECT_EQ(FailureOf([&] { ole.PrepareForWrite(out, "Workbook", {}); }), kDamaged);
+  ole.SelectStream("A");
+  EXPECT_EQ(ReadAll(ole), Pattern(5000, 2));
+}
+
 }  // namespace

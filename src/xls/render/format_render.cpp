@@ -237,6 +237,39 @@ std::size_t LiteralSymbolLen(std::string_view sec, std::size_t pos) {
   return 0;
 }
 
+// The literal step of a pass: one literal character, an escaped or repeated character,
+// an underscore's blank, or a quoted text (an unterminated quote runs to the section's
+// end). Appends what it shows to out and says whether it took anything.
+bool TakeLiteral(std::string_view sec, std::size_t& pos, std::string& out) {
+  const std::size_t size = sec.size();
+  if (pos >= size) return false;
+  const char c = sec[pos];
+  if (IsLiteralChar(c)) {
+    out += c;
+    ++pos;
+  } else if (const std::size_t n = LiteralSymbolLen(sec, pos)) {
+    out.append(sec.substr(pos, n));
+    pos += n;
+  } else if (c == '\\' || c == '*' || c == '_') {
+    if (pos + 1 < size) {
+      const std::size_t n = CharLen(sec, pos + 1);
+      out.append(c == '_' ? std::string_view(" ") : sec.substr(pos + 1, n));
+      pos += 1 + n;
+    } else {
+      if (c == '_') out += ' ';
+      pos = size;
+    }
+  } else if (c == '"') {
+    const auto close = sec.find('"', pos + 1);
+    const auto stop = close == std::string_view::npos ? size : close;
+    out.append(sec.substr(pos + 1, stop - pos - 1));
+    pos = close == std::string_view::npos ? size : close + 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool IsDateRunChar(char c) {
   switch (Upper(c)) {
     case '.': case '/': case ':': case 'A': case 'C': case 'D': case 'H': case 'M':
@@ -408,30 +441,7 @@ class TRenderer {
         if (close != std::string_view::npos) pos = close + 1;
       }
       // Literal characters.
-      if (pos < size) {
-        const char c = sec[pos];
-        if (IsLiteralChar(c)) {
-          AddLiteral(pieces, sec.substr(pos, 1));
-          ++pos;
-        } else if (const std::size_t n = LiteralSymbolLen(sec, pos)) {
-          AddLiteral(pieces, sec.substr(pos, n));
-          pos += n;
-        } else if (c == '\\' || c == '*' || c == '_') {
-          if (pos + 1 < size) {
-            const std::size_t n = CharLen(sec, pos + 1);
-            AddLiteral(pieces, c == '_' ? std::string_view(" ") : sec.substr(pos + 1, n));
-            pos += 1 + n;
-          } else {
-            if (c == '_') AddLiteral(pieces, " ");
-            pos = size;
-          }
-        } else if (c == '"') {
-          const auto close = sec.find('"', pos + 1);
-          const auto stop = close == std::string_view::npos ? size : close;
-          AddLiteral(pieces, sec.substr(pos + 1, stop - pos - 1));
-          pos = close == std::string_view::npos ? size : close + 1;
-        }
-      }
+      if (std::string text; TakeLiteral(sec, pos, text)) AddLiteral(pieces, text);
       // Date run.
       if (pos < size && IsDateRunChar(sec[pos]) && !OnlyDots(sec, pos))
         DateRun(sec, pos, value, minuteMode, twelveHour, pieces);
@@ -649,30 +659,7 @@ class TRenderer {
         const auto close = sec.find(']', pos + 1);
         if (close != std::string_view::npos) pos = close + 1;
       }
-      if (pos < size) {
-        const char c = sec[pos];
-        if (IsLiteralChar(c)) {
-          out += c;
-          ++pos;
-        } else if (const std::size_t n = LiteralSymbolLen(sec, pos)) {
-          out.append(sec.substr(pos, n));
-          pos += n;
-        } else if (c == '\\' || c == '*' || c == '_') {
-          if (pos + 1 < size) {
-            const std::size_t n = CharLen(sec, pos + 1);
-            out.append(c == '_' ? std::string_view(" ") : sec.substr(pos + 1, n));
-            pos += 1 + n;
-          } else {
-            if (c == '_') out += ' ';
-            pos = size;
-          }
-        } else if (c == '"') {
-          const auto close = sec.find('"', pos + 1);
-          const auto stop = close == std::string_view::npos ? size : close;
-          out.append(sec.substr(pos + 1, stop - pos - 1));
-          pos = close == std::string_view::npos ? size : close + 1;
-        }
-      }
+      TakeLiteral(sec, pos, out);
       if (pos < size && sec[pos] == '@') {
         out += value;
         ++pos;

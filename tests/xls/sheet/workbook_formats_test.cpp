@@ -13,16 +13,7 @@ namespace {
 using testing_util::Body;
 using testing_util::Bytes;
 
-struct Stream {
-  Bytes b;
-  Stream& rec(std::uint16_t id, const Bytes& body) {
-    Body h;
-    h.u16(id).u16(unsigned(body.size()));
-    b.insert(b.end(), h.b.begin(), h.b.end());
-    b.insert(b.end(), body.begin(), body.end());
-    return *this;
-  }
-};
+using testing_util::Stream;
 
 Bytes Font(std::string_view name, unsigned weight, unsigned colour) {
   return Body().u16(200).u16(0).u16(colour).u16(weight).u16(0).u8(0).u8(0).u8(0).u8(0)

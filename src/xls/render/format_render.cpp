@@ -448,6 +448,15 @@ class TRenderer {
       // Number run.
       if (pos < size && IsNumberRunChar(sec[pos])) {
         std::string pattern;
+        // "*x", escaped or not, copies the character after the asterisk once.
+        const auto takeRepeated = [&] {
+          ++pos;
+          if (pos < size) {
+            const std::size_t n = CharLen(sec, pos);
+            pattern.append(sec.substr(pos, n));
+            pos += n;
+          }
+        };
         while (pos < size && IsNumberRunChar(sec[pos])) {
           char c = sec[pos];
           if (c == '\\') {
@@ -461,12 +470,7 @@ class TRenderer {
               pattern += '#';
               ++pos;
             } else if (c == '*') {
-              ++pos;
-              if (pos < size) {
-                const std::size_t n = CharLen(sec, pos);
-                pattern.append(sec.substr(pos, n));
-                pos += n;
-              }
+              takeRepeated();
             } else {
               // An escaped character is shown as written: "00\.00\.00" keeps its dots
               // between the digits instead of turning the first into a decimal point.
@@ -482,12 +486,7 @@ class TRenderer {
             pattern += '#';
             ++pos;
           } else if (c == '*') {
-            ++pos;
-            if (pos < size) {
-              const std::size_t n = CharLen(sec, pos);
-              pattern.append(sec.substr(pos, n));
-              pos += n;
-            }
+            takeRepeated();
           } else if (c == '"') {
             const auto close = sec.find('"', pos + 1);
             const auto stop = close == std::string_view::npos ? size : close;

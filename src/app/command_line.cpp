@@ -6,14 +6,20 @@
 #include "app/conversion.h"
 #include "app/grid_loader.h"
 #include "app/memory_controls.h"
+#include "app/workbook_input.h"
 #include "grid/sheet_grid.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: xls2vcard INPUT -o OUT.vcf [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
-    "  INPUT   a UTF-8 tab-separated text file whose first line holds the column headers\n"
+    "usage: xls2vcard INPUT -o OUT.vcf [--sheet N|NAME] [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
+    "       xls2vcard INPUT.xls --list-sheets\n"
+    "  INPUT   an .xls workbook (recognised by its content, whatever its name), or a UTF-8\n"
+    "          tab-separated text file; the first line holds the column headers\n"
+    "  --sheet the workbook's sheet to convert: its number from 1 or its name (any case);\n"
+    "          default the first sheet\n"
+    "  --list-sheets  prints each sheet's number, name, kind and visibility\n"
     "  COLUMN  a header text of the first line, or a column number counted from 1\n"
     "  LABEL   one of: Nom, Prénom, Préfixe du nom, Société, Catégorie, N° de Téléphone,\n"
     "          Autre numéro, Email, Adresse, Code Postal, Ville\n"
@@ -22,6 +28,8 @@ constexpr const char* kUsage =
 struct TOptions {
   std::string input;
   std::string output;
+  std::string sheet;
+  bool list_sheets = false;
   int version_index = 1;
   std::vector<std::pair<std::string, std::string>> maps;
 };
@@ -41,6 +49,10 @@ std::string Parse(const std::vector<std::string>& args, TOptions& o) {
     };
     if (a == "-o" || a == "--output") {
       if (!value(o.output)) return "missing file name after " + a;
+    } else if (a == "--sheet") {
+      if (!value(o.sheet) || o.sheet.empty()) return "missing sheet number or name after --sheet";
+    } else if (a == "--list-sheets") {
+      o.list_sheets = true;
     } else if (a == "--version") {
       std::string v;
       if (!value(v)) return "missing version after --version";
@@ -103,11 +115,29 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 1;
   }
 
+  if (options.list_sheets) {
+    try {
+      for (const TSheetInfo& s : ListWorkbookSheets(options.input))
+        out << s.Number << "\t" << s.Name << "\t" << s.Kind << "\t" << s.Visibility << "\n";
+    } catch (const std::exception& e) {
+      err << options.input << ": " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
   grid::TSheetGrid sheet_grid;
+  bool workbook = false;
   try {
-    LoadGridFromFile(options.input, sheet_grid);
+    LoadInputIntoGrid(options.input, options.sheet, sheet_grid, workbook);
   } catch (const std::exception& e) {
-    err << e.what() << "\n";
+    err << options.input << ": " << e.what() << "\n";
+    return 1;
+  }
+  if (workbook && sheet_grid.RowCount() <= 1) {
+    err << options.input << ": the " << (options.sheet.empty() ? std::string("first sheet") : "sheet \"" + options.sheet + "\"")
+        << " holds no cells (an empty sheet or a chart); choose another with --sheet N|NAME"
+           " (xls2vcard " << options.input << " --list-sheets shows them)\n";
     return 1;
   }
 

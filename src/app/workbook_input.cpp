@@ -7,9 +7,7 @@
 #include "app/grid_loader.h"
 #include "xls/access/grid_import.h"
 #include "xls/access/xls_file.h"
-#include "xls/records/workbook.h"
-#include "xls/sheet/sheet.h"
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 
 namespace app {
 namespace {
@@ -124,8 +122,7 @@ std::vector<TSheetInfo> ListWorkbookSheets(const std::string& path) {
     TSheetInfo s;
     s.Number = i;
     s.Name = file.GetActiveSheetName();
-    const xls::TSheet* sheet = file.GetTWorkbook()->FSheets[std::size_t(i - 1)];
-    s.Kind = file.IsWorksheet(i) ? "worksheet" : dynamic_cast<const xls::TVntChart*>(sheet) ? "chart" : "other";
+    s.Kind = file.IsWorksheet(i) ? "worksheet" : file.IsChartSheet(i) ? "chart" : "other";
     switch (file.GetActiveSheetVisible()) {
       case xls::TXlsSheetVisible::sv_Hidden: s.Visibility = "hidden"; break;
       case xls::TXlsSheetVisible::sv_VeryHidden: s.Visibility = "very hidden"; break;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "xls/records/globals_records.h"
+#include "xls/book/globals_records.h"
 #include "xls/render/format_value.h"
-#include "xls/sheet/cell_value.h"
+#include "xls/records/cell_value.h"
 #include "xls/sheet/vnt_format.h"
 
 namespace xls {

@@ -9,9 +9,9 @@
 #include "xls/access/picture_data.h"
 #include "xls/access/xls_file.h"
 #include "xls/records/record_bytes.h"
-#include "xls/records/references.h"
-#include "xls/storage/byte_stream.h"
-#include "xls/storage/excel_exception.h"
+#include "xls/book/references.h"
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 namespace {

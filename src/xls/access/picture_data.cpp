@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 namespace {

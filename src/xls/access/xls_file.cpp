@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "xls/records/references.h"
-#include "xls/records/workbook.h"
+#include "xls/book/references.h"
+#include "xls/book/workbook.h"
 #include "xls/render/format_render.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 #include "xls/storage/ole2_file.h"
 
 namespace xls {
@@ -150,6 +150,11 @@ TXLSFile::TSheetIndex& TXLSFile::Index() {
 
 bool TXLSFile::IsWorksheet(int index) {
   return FWorkbook && index >= 1 && FWorkbook->IsWorksheet(std::size_t(index - 1));
+}
+
+bool TXLSFile::IsChartSheet(int index) {
+  return FWorkbook && index >= 1 && std::size_t(index) <= FWorkbook->FSheets.Count() &&
+         dynamic_cast<TVntChart*>(FWorkbook->FSheets[std::size_t(index - 1)]) != nullptr;
 }
 
 std::string TXLSFile::GetActiveSheetName() {

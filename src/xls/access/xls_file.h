@@ -96,6 +96,8 @@ class TXLSFile : public TExcelFile {
   std::string FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) override;
 
   TWorkbook* GetTWorkbook() const { return FWorkbook.get(); }
+  // Whether sheet index (from 1) is a chart sheet.
+  bool IsChartSheet(int index);
 
  private:
   TSheet* Sheet() const;

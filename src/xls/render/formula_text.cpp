@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "xls/records/flat_string.h"
 #include "xls/records/record_bytes.h"
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 
@@ -91,52 +92,6 @@ constexpr std::string_view kErrIndex = "The index \"%d\" of the property \"%s\" 
   Fail(kErrTokenNotSupported, {std::string_view(hex)});
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Characters of a string whose count was already read: 8-bit characters are the codes
-// 0-255, 16-bit ones UTF-16 (a lone surrogate becomes U+FFFD).
-std::string ReadChars(TByteCursor& c, std::size_t aCount, bool aWide) {
-  std::string out;
-  if (!aWide) {
-    const std::uint8_t* p = c.Bytes(aCount);
-    for (std::size_t i = 0; i < aCount; ++i) AppendUtf8(out, p[i]);
-    return out;
-  }
-  if (aCount > c.Left() / 2) Fail(kErrReadingRecord);
-  for (std::size_t i = 0; i < aCount; ++i) {
-    std::uint32_t u = c.U16();
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < aCount) {
-      const std::size_t back = c.Pos();
-      const std::uint16_t lo = c.U16();
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      } else {
-        c.Seek(back);
-      }
-    }
-    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;
-    AppendUtf8(out, u);
-  }
-  return out;
-}
-
 // A text literal: in double quotes, each double quote inside doubled.
 std::string Quoted(std::string_view s) {
   std::string out = "\"";
@@ -191,9 +146,7 @@ std::string ArrayElement(TByteCursor& x) {
     case 0x01: return FormulaNumber(x.F64());
     case 0x02: {
       // A 16-bit count, then the option byte and the characters.
-      const std::size_t count = x.U16();
-      const bool wide = x.U8() & 1;
-      return Quoted(ReadChars(x, count, wide));
+      return Quoted(ToUtf8(ReadFlatString(x, 2).Value));
     }
     case 0x04: {
       const std::uint8_t b = x.U8();
@@ -377,9 +330,7 @@ class TRenderer {
       }
       case 0x16: PushOperand(""); break;
       case 0x17: {
-        const std::size_t count = tokens_.U8();
-        const bool wide = tokens_.U8() & 1;
-        PushOperand(Quoted(ReadChars(tokens_, count, wide)));
+        PushOperand(Quoted(ToUtf8(ReadFlatString(tokens_, 1).Value)));
         break;
       }
       case 0x19: Attribute(); break;

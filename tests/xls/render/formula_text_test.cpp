@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/grid_loader.h"
 #include "grid/sheet_grid.h"
 
 namespace app {
@@ -32,6 +33,21 @@ void LoadWorkbookIntoGrid(const std::string& path, const std::string& sheet, gri
 // must then be empty). Throws std::runtime_error with the refusal message otherwise.
 // Sets IsWorkbook to tell which one it was.
 void LoadInputIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid, bool& IsWorkbook);
+
+// The command line's importer: a workbook's sheet Sheet (as for LoadWorkbookIntoGrid)
+// or a text file. Tells afterwards which of the two the last file was.
+class TInputGridImporter final : public IGridImporter {
+ public:
+  explicit TInputGridImporter(std::string sheet = {}) : sheet_(std::move(sheet)) {}
+  void Import(const std::string& path, grid::TSheetGrid& grid) const override {
+    LoadInputIntoGrid(path, sheet_, grid, was_workbook_);
+  }
+  bool WasWorkbook() const { return was_workbook_; }
+
+ private:
+  std::string sheet_;
+  mutable bool was_workbook_ = false;
+};
 
 struct TSheetInfo {
   int Number = 0;           // from 1

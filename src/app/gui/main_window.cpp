@@ -135,8 +135,8 @@ void TForm1::BuildControls() {
   Memo2->setHorizontalHeaderLabels({Q("Champ XLS"), Q("Champ VCard")});
   Memo2->verticalHeader()->hide();
   Memo2->verticalHeader()->setDefaultSectionSize(18);
-  Memo2->horizontalHeader()->setDefaultSectionSize(150);
-  Memo2->horizontalHeader()->setStretchLastSection(true);
+  // Two equal columns sharing the list's width, so that neither title is cut.
+  Memo2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   Memo2->horizontalHeader()->setHighlightSections(false);
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

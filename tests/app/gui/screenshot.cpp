@@ -22,15 +22,16 @@ int main(int argc, char** argv) {
   form.show();
   form.OpenWorkbook(argv[1]);
   app::TConversion& c = form.Conversion();
-  c.SetVersionIndex(2);
-  for (const char* label : {"Nom", "Prénom", "N° de Téléphone"}) {
-    const int column = label[0] == 'N' && label[1] == 'o' ? 1 : label[0] == 'P' ? 2 : 6;
+  form.VTItems[2]->click();
+  // A few pairs, made as a user makes them: pick a column and a label, click "Ajouter".
+  const char* pairs[][2] = {{"Nom", "Nom"}, {"Prénom", "Prénom"}, {"Portable", "N° de Téléphone"}, {"Courriel", "Email"}};
+  for (const auto& [header, label] : pairs) {
     for (int i = 0; i < form.Champs->count(); ++i)
-      if (form.Champs->itemText(i).startsWith(QString::number(column) + " - ")) form.Champs->setCurrentIndex(i);
+      if (form.Champs->itemText(i).endsWith(" - " + QString::fromUtf8(header))) form.Champs->setCurrentIndex(i);
     form.Carte->setCurrentIndex(form.Carte->findText(QString::fromUtf8(label)));
-    form.Button2Click();
+    if (form.Champs->currentIndex() >= 0) form.Button2Click();
   }
-  form.Champs->setCurrentIndex(form.Champs->findText(QStringLiteral("4 - Société")));
+  form.Champs->setCurrentIndex(0);
   c.SetTargetPath("/home/utilisateur/Documents/contacts.vcf");
   if (!messages.messages.empty()) {
     std::fprintf(stderr, "%s\n", messages.Last().c_str());

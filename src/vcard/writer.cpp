@@ -438,9 +438,14 @@ std::string TvCard::ContactToString(TvContact& c) const {
 
 namespace {
 std::string FileText(const TvCard& card, TvContactsCollection& contacts, std::string_view line_end) {
-  TFileStringList list;
-  for (int i = 0; i < contacts.Count(); ++i) list.WriteLn(card.ContactToString(contacts[i]));
-  return list.Text(line_end);
+  // The cards go straight into the file text: a list of card texts joined at the end
+  // would hold the whole file twice.
+  std::string out;
+  for (int i = 0; i < contacts.Count(); ++i) {
+    out += card.ContactToString(contacts[i]);
+    out += line_end;
+  }
+  return out;
 }
 }  // namespace
 

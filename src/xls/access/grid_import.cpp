@@ -29,15 +29,16 @@ int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-TVarValue ToVar(const TCellVariant& v) {
+// Takes the cell's text over: the value is not needed once it is rendered.
+TVarValue ToVar(TCellVariant&& v) {
   if (const auto* d = std::get_if<double>(&v)) return TVarValue::Number(*d);
-  if (const auto* s = std::get_if<std::string>(&v)) return TVarValue::String(*s);
+  if (auto* s = std::get_if<std::string>(&v)) return TVarValue::String(std::move(*s));
   if (const auto* b = std::get_if<bool>(&v)) return TVarValue::Boolean(*b);
   return TVarValue::Empty();
 }
 
 // Every line break (LF, CR or CR LF) as CR LF.
-std::string CrLfBreaks(const std::string& s) {
+std::string CrLfBreaks(std::string s) {
   if (s.find_first_of("\r\n") == std::string::npos) return s;
   std::string out;
   out.reserve(s.size() + 8);
@@ -53,7 +54,8 @@ std::string CrLfBreaks(const std::string& s) {
 }
 
 // A CR before every LF.
-std::string CrBeforeLf(const std::string& s) {
+std::string CrBeforeLf(std::string s) {
+  if (s.find('\n') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
@@ -289,8 +291,8 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
 
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
       std::uint32_t colour = 0;
-      const std::string text = Workbook.FormatValue1904(ToVar(v.Value), format.Format, colour);
-      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(text) : CrLfBreaks(text));
+      std::string text = Workbook.FormatValue1904(ToVar(std::move(v.Value)), format.Format, colour);
+      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : CrLfBreaks(std::move(text)));
     }
     if (OnProgress) OnProgress(FWorkSheet, FWorkSheetNum, r - XR, L - XR);
   }

@@ -22,6 +22,7 @@ void FailNotImplemented(const char* aOperation) {
 // column of any row, and the merged range that owns each cell of the row last asked.
 struct TXLSFile::TSheetIndex {
   int Sheet = 0;  // FActiveSheet this index was built for
+  TWorkSheet* Ws = nullptr;  // that sheet as a worksheet: asked for several times per cell
   int MaxCol = 0;
   // Merged ranges clipped to the sheet, 0-based, in file order (the first range that
   // holds a cell is the one reported for it).
@@ -137,13 +138,19 @@ TSheet* TXLSFile::Sheet() const {
   return FWorkbook->FSheets[std::size_t(FActiveSheet - 1)];
 }
 
-TWorkSheet* TXLSFile::WorkSheet() const { return dynamic_cast<TWorkSheet*>(Sheet()); }
+TWorkSheet* TXLSFile::WorkSheet() const {
+  if (FIndex && FIndex->Sheet == FActiveSheet) return FIndex->Ws;
+  return dynamic_cast<TWorkSheet*>(Sheet());
+}
 
 TXLSFile::TSheetIndex& TXLSFile::Index() {
   if (!FIndex || FIndex->Sheet != FActiveSheet) {
-    FIndex = std::make_unique<TSheetIndex>();
-    FIndex->Sheet = FActiveSheet;
-    FIndex->Build(WorkSheet());
+    FIndex.reset();
+    auto index = std::make_unique<TSheetIndex>();
+    index->Sheet = FActiveSheet;
+    index->Ws = WorkSheet();
+    index->Build(index->Ws);
+    FIndex = std::move(index);
   }
   return *FIndex;
 }

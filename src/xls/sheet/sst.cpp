@@ -12,6 +12,7 @@ TSST::TSST() {
 
 void TSST::Clear() {
   FList.clear();
+  FSortPending = false;
   MemSST.UsedSize = 0;
 }
 
@@ -66,7 +67,8 @@ int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void TSST::Sort() {
+void TSST::SortNow() const {
+  FSortPending = false;
   // Sizes are computed once; comparing by size first settles most pairs without
   // looking at the text.
   std::vector<std::pair<std::size_t, std::int32_t>> keyed;
@@ -82,6 +84,7 @@ void TSST::Sort() {
 }
 
 bool TSST::Find(std::int32_t s, std::size_t& Index) const {
+  SortIfPending();
   std::int64_t low = 0, high = static_cast<std::int64_t>(FList.size()) - 1;
   bool found = false;
   while (high >= low) {
@@ -131,6 +134,7 @@ std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList* RTFRuns) {
 }
 
 void TSST::FixRefs() {
+  SortIfPending();
   std::erase_if(FList, [this](std::int32_t e) { return RefCount(e) == 0; });
 }
 

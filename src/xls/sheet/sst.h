@@ -37,11 +37,16 @@ class TSST {
 
   std::size_t Count() const { return FList.size(); }
   // The arena offset of list position i.
-  std::int32_t operator[](std::size_t i) const { return FList.at(i); }
+  std::int32_t operator[](std::size_t i) const {
+    SortIfPending();
+    return FList.at(i);
+  }
   void Clear();
 
   void Load(const TSSTRecord& aSSTRecord);
-  void Sort();
+  // Puts the list in entry order. The work is done when the order is first needed: a
+  // workbook that is only read never looks the list up again after loading.
+  void Sort() { FSortPending = true; }
   // Whether an entry equal to the one at arena offset s is listed; Index is its list
   // position or where it would be inserted.
   bool Find(std::int32_t s, std::size_t& Index) const;
@@ -59,7 +64,13 @@ class TSST {
   std::size_t EntrySize(std::int32_t aEntry) const;  // header included
   int CompareEntries(std::int32_t a, std::int32_t b) const;
   std::uint8_t* Reserve(std::size_t aSize);
-  std::vector<std::int32_t> FList;
+  void SortIfPending() const {
+    if (FSortPending) SortNow();
+  }
+  void SortNow() const;
+  // The order is a cache of the entries' content, so a const lookup may settle it.
+  mutable std::vector<std::int32_t> FList;
+  mutable bool FSortPending = false;
 };
 
 // LABELSST: a cell whose text is an entry of the shared string table.

@@ -9,8 +9,11 @@
 // Cells are rendered in the English locale unless --locale fr is given, so the output
 // does not depend on the machine.
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "grid/sheet_grid.h"
 #include "xls/access/grid_import.h"
@@ -18,25 +21,63 @@
 
 namespace {
 
-void JsonString(std::ostream& out, const std::string& s) {
+// Output goes through one buffer handed to the stream in large pieces: a grid of a
+// million cells would otherwise cost several stream calls per cell.
+class TOut {
+ public:
+  explicit TOut(std::ostream& out) : out_(out) { buf_.reserve(kChunk + 256); }
+  ~TOut() { Flush(); }
+  TOut& operator<<(char c) {
+    buf_ += c;
+    return Spill();
+  }
+  TOut& operator<<(std::string_view s) {
+    buf_ += s;
+    return Spill();
+  }
+  TOut& operator<<(int v) {
+    char tmp[16];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf_.append(tmp, r.ptr);
+    return Spill();
+  }
+  void Flush() {
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+  TOut& Spill() {
+    if (buf_.size() >= kChunk) Flush();
+    return *this;
+  }
+  std::ostream& out_;
+  std::string buf_;
+};
+
+void JsonString(TOut& out, std::string_view s) {
   out << '"';
-  for (unsigned char c : s) {
+  std::size_t plain = 0;  // start of the run of characters copied as they are
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out << s.substr(plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"': out << "\\\""; break;
       case '\\': out << "\\\\"; break;
       case '\n': out << "\\n"; break;
       case '\r': out << "\\r"; break;
       case '\t': out << "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out << buf;
-        } else {
-          out << static_cast<char>(c);
-        }
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out << std::string_view(buf);
+      }
     }
   }
+  out << s.substr(plain);
   out << '"';
 }
 
@@ -74,7 +115,7 @@ int Run(const std::vector<std::string>& args) {
   else
     import.XLSImport(file, sheet);
 
-  auto& out = std::cout;
+  TOut out(std::cout);
   for (int r = 0; r < g.RowCount(); ++r)
     for (int c = 0; c < g.ColCount(); ++c) {
       const std::string& t = g.Cells(c, r);
@@ -100,6 +141,7 @@ int Run(const std::vector<std::string>& args) {
   }
   out << "], \"orientation\": \"" << (g.PrintSettings().Orientation == grid::poLandscape ? "landscape" : "portrait")
       << "\"}\n";
+  out.Flush();
   return 0;
 }
 

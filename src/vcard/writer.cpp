@@ -1,5 +1,6 @@
 #include "vcard/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -438,12 +439,21 @@ std::string TvCard::ContactToString(TvContact& c) const {
 
 namespace {
 std::string FileText(const TvCard& card, TvContactsCollection& contacts, std::string_view line_end) {
-  // The cards go straight into the file text: a list of card texts joined at the end
-  // would hold the whole file twice.
-  std::string out;
+  // Each card is built once; the file text is sized before the cards are joined, and
+  // each card is let go as soon as it is copied.
+  std::vector<std::string> cards;
+  cards.reserve(static_cast<std::size_t>(std::max(contacts.Count(), 0)));
+  std::size_t total = 0;
   for (int i = 0; i < contacts.Count(); ++i) {
-    out += card.ContactToString(contacts[i]);
+    cards.push_back(card.ContactToString(contacts[i]));
+    total += cards.back().size() + line_end.size();
+  }
+  std::string out;
+  out.reserve(total);
+  for (std::string& text : cards) {
+    out += text;
     out += line_end;
+    std::string().swap(text);
   }
   return out;
 }

@@ -204,7 +204,47 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
   if (old >= 0) FSST->Release(old);
 }
 
-TCellVariant TLabelSSTRecord::GetValue() const { return ToUtf8(AsString()); }
+namespace {
+
+// The text of a stored entry as UTF-8, walked like ReadFlatString but without building
+// the UTF-16 copy and the formatting runs: every text cell of a sheet is read this way.
+std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
+  const std::uint8_t* e = sst.GetEntry(aEntry);
+  TByteCursor c(e, sst.MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
+  const std::uint16_t len = c.U16();
+  const std::uint8_t option = c.U8();
+  const std::uint16_t runs = option & kStrRich ? c.U16() : 0;
+  const std::uint32_t farEast = option & kStrFarEast ? c.U32() : 0;
+  std::string out;
+  if (option & kStrWide) {
+    const std::uint8_t* p = c.Bytes(std::size_t{len} * 2);
+    std::u16string wide(len, u'\0');
+    for (std::size_t i = 0; i < len; ++i) wide[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+    out = ToUtf8(wide);
+  } else {
+    // Compressed characters are the first 256 code points: one or two UTF-8 bytes.
+    const std::uint8_t* p = c.Bytes(len);
+    out.reserve(len);
+    for (std::size_t i = 0; i < len; ++i) {
+      if (p[i] < 0x80) {
+        out += static_cast<char>(p[i]);
+      } else {
+        out += static_cast<char>(0xC0 | p[i] >> 6);
+        out += static_cast<char>(0x80 | (p[i] & 0x3F));
+      }
+    }
+  }
+  c.Skip(std::size_t{runs} * 4);
+  c.Skip(farEast);
+  return out;
+}
+
+}  // namespace
+
+TCellVariant TLabelSSTRecord::GetValue() const {
+  if (pSSTEntry < 0 || !FSST) return std::string();
+  return EntryUtf8(*FSST, pSSTEntry);
+}
 
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo(TRecordMaker) const {
   auto copy = std::make_unique<TLabelSSTRecord>(Id, Data);

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "base/byte_stream.h"
 #include "vcard/code_page.h"
 #include "vcard/date_time.h"
 #include "vcard/file_replace.h"
-#include "xls/storage/byte_stream.h"
 
 namespace vcard {
 namespace {
@@ -352,7 +352,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
     std::snprintf(buf, sizeof buf, "BDAY:%04d%02d%02d", b.Year, b.Month, b.Day);
     card.Line(buf);
   }
-  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Now(), v));
+  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Clock(), v));
   if (!ProdID.empty()) card.Property("PRODID", ProdID);
   if (!c.Categories.empty()) card.Property("CATEGORIES", CommaText(c.Categories));
 

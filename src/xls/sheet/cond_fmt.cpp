@@ -1,6 +1,6 @@
 #include "xls/sheet/cond_fmt.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 
 namespace xls {
 

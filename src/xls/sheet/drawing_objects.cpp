@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "xls/records/base_section.h"
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 #include "xls/sheet/escher.h"
 #include "xls/sheet/sheet.h"
 

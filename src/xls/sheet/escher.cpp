@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 #include "xls/sheet/drawing_objects.h"
 
 namespace xls {

@@ -361,7 +361,7 @@ class TDrawing {
   ~TDrawing();
   std::unique_ptr<TEscherRecord> FDgContainer;
   TEscherDwgCache FRecordCache;
-  const TDrawingGroup* FDrawingGroup = nullptr;  // not owned
+  const TDrawingGroup* FDrawingGroup = nullptr;  // the workbook's, set by its loader; not owned
   TWorkbookGlobals* FGlobals = nullptr;          // for embedded charts, not owned
   TBaseRecordList FRecords;  // the BIFF records the drawing was read from
 

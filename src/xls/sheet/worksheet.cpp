@@ -1,7 +1,6 @@
 #include "xls/sheet/worksheet.h"
 
-#include "xls/records/record_factory.h"
-#include "xls/records/workbook_globals.h"
+#include "xls/records/record_reader.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/sst.h"
@@ -145,7 +144,6 @@ void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& Record
 
     if (id == kIdMsoDrawing) {
       // The drawing reads on through its OBJ, TXO and further MSODRAWING records.
-      FDrawing.FDrawingGroup = FWorkbookGlobals ? &FWorkbookGlobals->FDrawingGroup : nullptr;
       FDrawing.FGlobals = FWorkbookGlobals;
       FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(record));
     } else if (dynamic_cast<TIgnoreRecord*>(record.get())) {

@@ -19,7 +19,7 @@
 #include <iostream>
 #include <string>
 
-#include "xls/records/workbook.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/tools/json_out.h"
 #include "xls/tools/xlsdump.h"

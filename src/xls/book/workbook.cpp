@@ -1,6 +1,6 @@
-#include "xls/records/workbook.h"
+#include "xls/book/workbook.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/ole2_file.h"
 
@@ -10,7 +10,7 @@ namespace {
 // The compound file's selected stream seen as a record stream.
 class TOle2RecordStream final : public TRecordStream {
  public:
-  explicit TOle2RecordStream(TOle2File& f) : f_(f) {}
+  explicit TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
   void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
   bool NextEof(int Count) const override { return f_.NextEof(Count); }
   std::int64_t Position() const override { return f_.Position(); }
@@ -53,9 +53,11 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
         FGlobals->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
       } else {
         std::unique_ptr<TSheet> sheet;
-        if (type == kBofWorksheet)
-          sheet = std::make_unique<TWorkSheet>(FGlobals.get());
-        else if (type == kBofChart)
+        if (type == kBofWorksheet) {
+          auto ws = std::make_unique<TWorkSheet>(FGlobals.get());
+          ws->FDrawing.FDrawingGroup = &FGlobals->FDrawingGroup;
+          sheet = std::move(ws);
+        } else if (type == kBofChart)
           sheet = std::make_unique<TVntChart>(FGlobals.get());
         else
           sheet = std::make_unique<TVntUnsupportedSheet>(FGlobals.get());

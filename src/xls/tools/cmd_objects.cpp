@@ -13,7 +13,6 @@
 //             ["col", col, row1, row2] per vertical break by column
 //   condfmt   [flags, [[r1, r2, c1, c2], ...], [[type, op, cce1, cce2], ...]] per
 //             conditional format in file order: its ranges and its conditions
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -21,7 +20,6 @@
 
 #include "xls/book/workbook.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/tools/json_out.h"
 #include "xls/tools/xlsdump.h"
 
 namespace {
@@ -80,14 +78,7 @@ xls::TWorkSheet* Sheet(const std::vector<std::string>& args, const char* name, x
     return nullptr;
   }
   std::size_t index = 0;
-  if (args.size() == 2) {
-    const auto& a = args[1];
-    auto r = std::from_chars(a.data(), a.data() + a.size(), index);
-    if (r.ec != std::errc() || r.ptr != a.data() + a.size()) {
-      std::cerr << "SHEET must be a sheet index from 0\n";
-      return nullptr;
-    }
-  }
+  if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return nullptr;
   xls::LoadWorkbookFile(args[0], book);
   return book.GetWorkSheets(index);
 }

@@ -39,6 +39,8 @@ struct TEscherRecordHeader {
   std::uint16_t Instance() const { return static_cast<std::uint16_t>(Pre >> 4); }
 };
 
+// Anchor of a drawn object: start and end cells with offsets inside them (columns in
+// 1/1024 of the column width, rows in 1/256 of the row height).
 struct TClientAnchor {
   std::uint16_t Flag = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
   bool operator==(const TClientAnchor&) const = default;
@@ -48,7 +50,7 @@ struct TAbsoluteAnchorRect {
   std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 
-enum class TXlsImgTypes { xli_Emf, xli_Wmf, xli_Jpeg, xli_Png, xli_Bmp, xli_Unknown };
+enum TXlsImgTypes : std::uint8_t { xli_Emf, xli_Wmf, xli_Jpeg, xli_Png, xli_Bmp, xli_Unknown };
 
 class TEscherRecord;
 class TEscherContainerRecord;

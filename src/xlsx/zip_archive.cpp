@@ -107,8 +107,12 @@ void TZipArchive::ReadPart(std::string_view Name, const TChunkSink& Sink) const 
     if (got == 0) break;
     total += std::uint64_t(got);
     if (total > cap) Fail("The part \"%s\" expands beyond the allowed size", {Name});
+    if ((st.valid & ZIP_STAT_SIZE) && total > st.size) break;
     Sink(buf.data(), std::size_t(got));
   }
+  // The part must hold exactly what the directory says it holds.
+  if ((st.valid & ZIP_STAT_SIZE) && total != st.size)
+    Fail("The part \"%s\" is damaged: %s", {Name, "its size differs from the one in the directory"});
 }
 
 std::string TZipArchive::ReadPartText(std::string_view Name) const {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                        e.DirSize = std::int64_t(e.Data.size()) + 100;
                      });
                    },
-                   "The part \"xl/worksheets/sheet1.xml\" is damaged: its size differs from the one in the directory"},
+                   "The part \"xl/worksheets/sheet1.xml\" is damaged: Zip archive inconsistent"},
         BadPackage{"DirectoryLiesAboutChecksum",
                    [] {
                      return WithEntry(Workbook(kSheet), "xl/worksheets/sheet1.xml",

@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "base/excel_exception.h"
 
@@ -224,7 +225,9 @@ std::string DecodeText(std::string_view b, TCsvEncoding& enc) {
 }
 
 char DetectDelimiter(std::string_view text) {
-  constexpr char kCandidates[] = {',', ';', '\t'};
+  // On a tie the rarer character in running text wins: a tab-separated file may well
+  // hold commas in its addresses, a comma-separated one hardly ever holds tabs.
+  constexpr char kCandidates[] = {'\t', ';', ','};
   constexpr std::size_t kSample = 50;
   char best = ',';
   std::size_t bestConsistent = 0, bestFields = 1;
@@ -232,13 +235,14 @@ char DetectDelimiter(std::string_view text) {
     std::vector<std::vector<std::string>> rows;
     std::size_t open = 0;
     Split(text, d, kSample, rows, open);
-    if (rows.empty()) continue;
-    // Records with as many fields as the header; ties go to more fields.
-    const std::size_t fields = rows[0].size();
-    if (fields < 2) continue;
-    std::size_t consistent = 0;
-    for (const auto& r : rows) consistent += r.size() == fields ? 1 : 0;
-    if (consistent > bestConsistent || (consistent == bestConsistent && fields > bestFields)) {
+    // The most common field count above one, and how many records have it.
+    std::map<std::size_t, std::size_t> counts;
+    for (const auto& r : rows)
+      if (r.size() > 1) ++counts[r.size()];
+    std::size_t fields = 0, consistent = 0;
+    for (const auto& [n, times] : counts)
+      if (times > consistent || (times == consistent && n > fields)) fields = n, consistent = times;
+    if (consistent > bestConsistent || (consistent == bestConsistent && consistent > 0 && fields > bestFields)) {
       best = d;
       bestConsistent = consistent;
       bestFields = fields;

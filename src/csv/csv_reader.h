@@ -36,8 +36,9 @@ std::string DecodeText(std::string_view Bytes, TCsvEncoding& Encoding);
 std::string Windows1252ToUtf8(std::string_view Bytes);
 bool IsValidUtf8(std::string_view Bytes);
 
-// The delimiter of UTF-8 text: the one of comma, semicolon and tab that splits the
-// first records into the most consistent number of fields (comma when none splits).
+// The delimiter of UTF-8 text: the one of comma, semicolon and tab that splits the most
+// of the first records into the same number of fields (above one), then into the most;
+// on a tie tab, then semicolon, then comma (comma when none splits).
 char DetectDelimiter(std::string_view Text);
 
 }  // namespace csv

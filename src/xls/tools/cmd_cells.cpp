@@ -17,32 +17,13 @@
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
+#include "xls/tools/json_out.h"
 #include "xls/tools/xlsdump.h"
 #include "xlsx/xlsx_workbook.h"
 
 namespace {
 
-void JsonString(std::ostream& out, const std::string& s) {
-  out << '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out << buf;
-        } else {
-          out << static_cast<char>(c);
-        }
-    }
-  }
-  out << '"';
-}
+using xlsdump::JsonString;
 
 void JsonNumber(std::ostream& out, double d) {
   if (!std::isfinite(d)) {

@@ -17,7 +17,6 @@
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/tools/json_out.h"
 #include "xls/tools/xlsdump.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -83,14 +82,7 @@ int Run(const std::vector<std::string>& args) {
     return 2;
   }
   std::size_t index = 0;
-  if (args.size() == 2) {
-    const auto& a = args[1];
-    auto r = std::from_chars(a.data(), a.data() + a.size(), index);
-    if (r.ec != std::errc() || r.ptr != a.data() + a.size()) {
-      std::cerr << "SHEET must be a sheet index from 0\n";
-      return 2;
-    }
-  }
+  if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return 2;
   if (xlsdump::IsZipFile(args[0])) return RunXlsx(args[0], index);
   xls::TWorkbook book;
   xls::LoadWorkbookFile(args[0], book);
@@ -110,10 +102,10 @@ int Run(const std::vector<std::string>& args) {
       out << '[' << r << ", " << cell.GetColumn() << ", \"" << kind << "\", ";
       if (const auto* d = std::get_if<double>(&v)) JsonNumber(out, *d);
       else if (const auto* b = std::get_if<bool>(&v)) out << (*b ? "true" : "false");
-      else if (const auto* s = std::get_if<std::string>(&v)) JsonString(out, *s);
+      else if (const auto* s = std::get_if<std::string>(&v)) xlsdump::JsonString(out, *s);
       else out << "null";
       out << ", ";
-      JsonString(out, FormatText(*book.FGlobals, cell.GetXF()));
+      xlsdump::JsonString(out, FormatText(*book.FGlobals, cell.GetXF()));
       out << ", " << (dynamic_cast<const xls::TFormulaRecord*>(&cell) ? 1 : 0) << "]\n";
     }
   }

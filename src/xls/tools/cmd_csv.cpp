@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "csv/csv_reader.h"
-#include "xls/tools/json_out.h"
 #include "xls/tools/xlsdump.h"
 
 namespace {

@@ -53,6 +53,18 @@ class TvCollection {
 
   void Clear() { items_.clear(); }
 
+  // Moves every item of the other collection to the end of this one; the items
+  // themselves stay where they are in memory and learn their new collection.
+  void AppendFrom(TvCollection& other) {
+    if (&other == this) return;
+    items_.reserve(items_.size() + other.items_.size());
+    for (auto& item : other.items_) {
+      item->Reparent(this);
+      items_.push_back(std::move(item));
+    }
+    other.items_.clear();
+  }
+
   // Replaces the content by copies of the other collection's items.
   void Assign(const TvCollection& other) {
     if (&other == this) return;

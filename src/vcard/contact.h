@@ -122,6 +122,8 @@ class TvContact {
   // not the photo text.
   void Assign(const TvContact& src);
   TvContactsCollection* GetCollection() const { return collection_; }
+  // Used when a collection hands its items over to another one.
+  void Reparent(TvContactsCollection* collection) { collection_ = collection; }
 
   // Copies the given picture into the owned holder and, for a JPEG, GIF or PNG
   // image, makes PhotoType follow it.
@@ -188,6 +190,16 @@ class TvCard {
   void SaveToFile(const std::string& file_name);
   void SaveToFile(const std::string& file_name, TvContact& contact) const;
   std::string SaveToString();
+
+  // Reader operations (vcard/reader.cpp). A load reads into a new list and replaces
+  // the contacts only when the whole text has been read; an insert appends.
+  void LoadFromFile(const std::string& file_name);
+  void LoadFromStream(xls::TStream& stream);
+  void InsertFromFile(const std::string& file_name);
+  void InsertFromStream(xls::TStream& stream);
+
+ private:
+  static void ReadText(std::string bytes, TvContactsCollection& into);
 };
 
 }  // namespace vcard

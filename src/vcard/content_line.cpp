@@ -21,6 +21,10 @@ std::string_view TrimBlanks(std::string_view s) {
 
 bool IsBlankLine(std::string_view s) { return TrimBlanks(s).empty(); }
 
+bool StartsWithWord(std::string_view s, std::string_view word) {
+  return s.size() >= word.size() && SameWord(s.substr(0, word.size()), word);
+}
+
 // Words a 2.1 parameter may carry without a name that say how the value is encoded.
 bool IsEncodingWord(std::string_view w) {
   return SameWord(w, "QUOTED-PRINTABLE") || SameWord(w, "BASE64") || SameWord(w, "B") || SameWord(w, "8BIT") ||
@@ -228,36 +232,41 @@ bool TContentLineReader::Next(TContentLine& line) {
       if (!NextPhysical(physical)) return false;
     } while (IsBlankLine(physical));
     logical.assign(physical);
-
-    // Folding: a line that starts with a blank or a tab continues the previous one.
-    std::string_view next;
-    while (PeekPhysical(next) && !next.empty() && IsBlank(next.front()) && !IsBlankLine(next)) {
-      NextPhysical(next);
-      logical.append(next.substr(1));
-    }
-    if (!ParseContentLine(logical, line)) continue;  // no colon: not a property
-
-    if (line.IsQuotedPrintable()) {
-      // A quoted-printable soft line break: "=" at the end joins the next line.
-      bool joined = false;
-      while (!logical.empty() && logical.back() == '=' && PeekPhysical(next)) {
+    if (!ParseContentLine(logical, line)) {
+      // The colon may come on a folded continuation (a long parameter list).
+      std::string_view next;
+      while (PeekPhysical(next) && !next.empty() && IsBlank(next.front()) && !IsBlankLine(next)) {
         NextPhysical(next);
+        logical.append(next.substr(1));
+      }
+      if (!ParseContentLine(logical, line)) continue;  // no colon: not a property
+    }
+    const bool quoted_printable = line.IsQuotedPrintable();
+    const bool base64 = line.IsBase64();
+
+    bool joined = false;
+    std::string_view next;
+    while (PeekPhysical(next)) {
+      if (quoted_printable && !logical.empty() && logical.back() == '=') {
+        // A soft line break: the next line continues the value as it is, unless the
+        // card ends there (a value cut short).
+        if (StartsWithWord(next, "END:VCARD") || StartsWithWord(next, "BEGIN:VCARD")) break;
         logical.pop_back();
         logical.append(next);
-        joined = true;
-      }
-      if (joined) ParseContentLine(logical, line);
-    } else if (line.IsBase64()) {
-      // 2.1 writers may leave the base64 lines unindented; they run to a blank line
-      // or the next property.
-      bool joined = false;
-      while (PeekPhysical(next) && !IsBlankLine(next) && next.find(':') == std::string_view::npos) {
-        NextPhysical(next);
+      } else if (!next.empty() && IsBlank(next.front()) && !IsBlankLine(next)) {
+        // Folding: a line that starts with a blank or a tab continues the previous one.
+        logical.append(next.substr(1));
+      } else if (base64 && !IsBlankLine(next) && next.find(':') == std::string_view::npos) {
+        // 2.1 writers may leave the base64 lines unindented; they run to a blank line
+        // or the next property.
         logical.append(next);
-        joined = true;
+      } else {
+        break;
       }
-      if (joined) ParseContentLine(logical, line);
+      NextPhysical(next);
+      joined = true;
     }
+    if (joined) ParseContentLine(logical, line);
     return true;
   }
 }

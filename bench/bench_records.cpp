@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "xls/records/record_factory.h"
-#include "xls/records/workbook.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/storage/ole2_file.h"
 
 namespace {
@@ -34,7 +34,7 @@ const std::vector<std::uint8_t>& Contacts() {
 
 class TOleRecords final : public xls::TRecordStream {
  public:
-  explicit TOleRecords(xls::TOle2File& f) : f_(f) {}
+  explicit TOleRecords(xls::TOle2File& f) : TRecordStream(xls::MakeRecord), f_(f) {}
   void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
   bool NextEof(int Count) const override { return f_.NextEof(Count); }
   std::int64_t Position() const override { return f_.Position(); }

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "xls/records/workbook.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 #include "xls/storage/ole2_file.h"
 
 namespace {

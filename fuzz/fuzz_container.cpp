@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "xls/storage/byte_stream.h"
-#include "xls/storage/excel_exception.h"
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 namespace {

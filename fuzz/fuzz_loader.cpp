@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "xls/records/workbook.h"
+#include "base/excel_exception.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/storage/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 namespace {
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ole.SelectStream("Workbook");
       book.LoadFromStream(ole);
     } else {
-      xls::TMemoryRecordStream in(std::vector<std::uint8_t>(data, data + size));
+      xls::TMemoryRecordStream in(std::vector<std::uint8_t>(data, data + size), xls::MakeRecord);
       book.LoadFromRecordStream(in);
     }
   } catch (const xls::EExcelException&) {

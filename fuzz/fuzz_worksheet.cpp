@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/excel_exception.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/records/record_stream.h"
-#include "xls/records/workbook.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/storage/excel_exception.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void ReadSheet(xls::TWorkbookGlobals& g, xls::TWorkSheet& ws) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     xls::TWorkbook book;
-    xls::TMemoryRecordStream in(std::vector<std::uint8_t>(data, data + size));
+    xls::TMemoryRecordStream in(std::vector<std::uint8_t>(data, data + size), xls::MakeRecord);
     book.LoadFromRecordStream(in);
     auto& g = *book.FGlobals;
     for (int p = 0; p < 60; ++p) {

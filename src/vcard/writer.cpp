@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "base/byte_stream.h"
 #include "vcard/code_page.h"
 #include "vcard/date_time.h"
 #include "vcard/file_replace.h"
-#include "xls/storage/byte_stream.h"
 
 namespace vcard {
 namespace {

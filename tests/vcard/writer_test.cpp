@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/byte_stream.h"
 #include "vcard/date_time.h"
 #include "vcard/file_replace.h"
-#include "xls/storage/byte_stream.h"
 
 namespace {
 

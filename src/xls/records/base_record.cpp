@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "xls/records/record_factory.h"
 #include "xls/records/record_list.h"
 
 namespace xls {
@@ -19,8 +18,12 @@ TBaseRecord::~TBaseRecord() {
   while (next) next = std::move(next->Continue);
 }
 
-std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo() const {
-  auto copy = MakeRecord(Id, Data);
+bool IsCompanionId(std::uint16_t aId) {
+  return aId == kIdString || aId == kIdArray || aId == kIdTable || aId == kIdScreenTip;
+}
+
+std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo(TRecordMaker aMaker) const {
+  auto copy = aMaker(Id, Data);
   CopyContinuesTo(*copy);
   return copy;
 }
@@ -65,9 +68,15 @@ void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
   Continue = std::move(aContinue);
 }
 
-std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord) {
-  return aRecord ? aRecord->DoCopyTo() : nullptr;
+std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord, TRecordMaker aMaker) {
+  return aRecord ? aRecord->DoCopyTo(aMaker) : nullptr;
 }
+
+TCompanion TBaseRecord::AcceptCompanion(std::uint16_t) const { return TCompanion::Refuse; }
+
+// Only reached for a record that answered Attach without taking the companion: the
+// companion is dropped, as for one of an unexpected class.
+void TBaseRecord::AttachCompanion(std::unique_ptr<TBaseRecord>) {}
 
 std::unique_ptr<TSubListRecord> TSubListRecord::CreateAndAssign(const TBaseRecordList* aSubList) {
   std::unique_ptr<TSubListRecord> r(new TSubListRecord());
@@ -75,7 +84,9 @@ std::unique_ptr<TSubListRecord> TSubListRecord::CreateAndAssign(const TBaseRecor
   return r;
 }
 
-std::unique_ptr<TBaseRecord> TSubListRecord::DoCopyTo() const { Fail("Sublist record can't be copied"); }
+std::unique_ptr<TBaseRecord> TSubListRecord::DoCopyTo(TRecordMaker) const {
+  Fail("Sublist record can't be copied");
+}
 
 void TSubListRecord::SaveToStream(TStream& Workbook) const {
   if (FSubList) FSubList->SaveToStream(Workbook);

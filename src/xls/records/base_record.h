@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_stream.h"
+#include "xls/records/cell_value.h"
 #include "xls/records/record_bytes.h"
-#include "xls/sheet/cell_value.h"
-#include "xls/storage/byte_stream.h"
 
 namespace xls {
 
@@ -18,6 +18,19 @@ inline constexpr std::uint16_t kIdEof = 0x000A;
 inline constexpr std::uint16_t kIdBof = 0x0809;
 inline constexpr std::uint16_t kIdFilePass = 0x002F;
 
+// Records that only ever come right after a particular record: the text result of a
+// formula (STRING), the array or data table of a formula (ARRAY, TABLE) and the screen
+// tip of a hyperlink (HLINKTOOLTIP).
+inline constexpr std::uint16_t kIdString = 0x0207;
+inline constexpr std::uint16_t kIdArray = 0x0221;
+inline constexpr std::uint16_t kIdTable = 0x0236;
+inline constexpr std::uint16_t kIdScreenTip = 0x0800;
+bool IsCompanionId(std::uint16_t aId);
+
+// What a record does with a companion record that comes right after it: refuses it as
+// damage, lets it follow as a record of its own, or takes it over.
+enum class TCompanion { Refuse, Follows, Attach };
+
 struct TRecordHeader {
   std::uint16_t Id = 0;
   std::uint16_t Size = 0;
@@ -25,6 +38,11 @@ struct TRecordHeader {
 
 class TContinueRecord;
 class TBaseRecordList;
+class TBaseRecord;
+
+// Builds the record object for an id and its body. The layer that knows every record
+// class supplies it; an id it does not know gets a plain TBaseRecord.
+using TRecordMaker = std::unique_ptr<TBaseRecord> (*)(std::uint16_t aId, std::vector<std::uint8_t> aData);
 
 class TBaseRecord {
  public:
@@ -40,15 +58,21 @@ class TBaseRecord {
   std::uint16_t DataSize() const { return static_cast<std::uint16_t>(Data.size()); }
 
   // A deep copy of the same class with a copy of the continuation chain. The default
-  // rebuilds the record through the factory from its id, which picks the same class
-  // for every record the factory made.
-  virtual std::unique_ptr<TBaseRecord> DoCopyTo() const;
+  // rebuilds the record through aMaker from its id, which picks the same class for
+  // every record that maker made.
+  virtual std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const;
   virtual void SaveToStream(TStream& Workbook) const;
   virtual std::int64_t TotalSize() const;
   virtual std::int64_t TotalSizeNoHeaders() const;
 
   void AddContinue(std::unique_ptr<TContinueRecord> aContinue);
-  static std::unique_ptr<TBaseRecord> CopyTo(const TBaseRecord* aRecord);
+  static std::unique_ptr<TBaseRecord> CopyTo(const TBaseRecord* aRecord, TRecordMaker aMaker);
+
+  // The companion rule: how this record takes the companion record aNextId (one of the
+  // IsCompanionId ids) that comes right after it. Refused by default.
+  virtual TCompanion AcceptCompanion(std::uint16_t aNextId) const;
+  // Receives the companion record loaded after it when AcceptCompanion said Attach.
+  virtual void AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion);
   void SaveDataToStream(TStream& Workbook, const std::vector<std::uint8_t>& aData) const;
 
   // Checked field access at byte offsets of the body.
@@ -89,7 +113,7 @@ class TSubListRecord : public TBaseRecord {
   static std::unique_ptr<TSubListRecord> CreateAndAssign(const TBaseRecordList* aSubList);
   const TBaseRecordList* FSubList = nullptr;  // not owned
 
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
   void SaveToStream(TStream& Workbook) const override;
   std::int64_t TotalSize() const override { return 0; }
 

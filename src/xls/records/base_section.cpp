@@ -1,6 +1,6 @@
 #include "xls/records/base_section.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 
 namespace xls {
 

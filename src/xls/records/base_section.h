@@ -5,12 +5,10 @@
 #include <memory>
 
 #include "xls/records/base_record.h"
+#include "xls/records/cell_value.h"
 #include "xls/records/record_stream.h"
-#include "xls/sheet/cell_value.h"
 
 namespace xls {
-
-class TSST;
 
 inline constexpr std::uint16_t kBofGlobals = 0x0005;
 inline constexpr std::uint16_t kBofWorksheet = 0x0010;
@@ -48,10 +46,6 @@ class TBaseSection {
   virtual void Clear();
   virtual std::int64_t TotalSize() const;
   virtual std::int64_t TotalRangeSize(int SheetIndex, const TXlsCellRange& CellRange) const;
-  // First is the section's BOF record, already read; RecordHeader holds the header
-  // after it and is left on the header after the section's EOF.
-  virtual void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
-                              std::unique_ptr<TBOFRecord> First, TSST& SST) = 0;
   virtual void SaveToStream(TStream& DataStream) const = 0;
   virtual void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const = 0;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 

@@ -35,8 +35,8 @@ void TBaseRecordList::SaveToStream(TStream& DataStream) const {
     if (r) r->SaveToStream(DataStream);
 }
 
-void TBaseRecordList::CopyFrom(const TBaseRecordList& aList) {
-  for (const auto& r : aList.FList) Add(TBaseRecord::CopyTo(r.get()));
+void TBaseRecordList::CopyFrom(const TBaseRecordList& aList, TRecordMaker aMaker) {
+  for (const auto& r : aList.FList) Add(TBaseRecord::CopyTo(r.get(), aMaker));
 }
 
 std::size_t TBaseRowColRecordList::Add(std::unique_ptr<TBaseRecord> aRecord) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "xls/records/base_record.h"
-#include "xls/sheet/cell_value.h"
+#include "xls/records/cell_value.h"
 
 namespace xls {
 
@@ -40,7 +40,8 @@ class TBaseRecordList : public TBaseList<TBaseRecord> {
   void AdaptSize(std::int64_t Delta) { FTotalSize += Delta; }
   std::int64_t TotalSize() const { return FTotalSize; }
   void SaveToStream(TStream& DataStream) const;
-  void CopyFrom(const TBaseRecordList& aList);
+  // Appends deep copies of aList's records; aMaker rebuilds the classes.
+  void CopyFrom(const TBaseRecordList& aList, TRecordMaker aMaker);
 };
 
 // A record list whose members are all of class T.

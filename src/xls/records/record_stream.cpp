@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 

@@ -42,15 +42,34 @@ std::vector<std::uint8_t> TFormulaRecord::ExtraData() const {
   return {Data.begin() + std::ptrdiff_t(start), Data.end()};
 }
 
-std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo() const {
+std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TRecordMaker aMaker) const {
   auto copy = std::make_unique<TFormulaRecord>(Id, Data);
   copy->FormulaValue = FormulaValue;
   CopyContinuesTo(*copy);
   if (FArrayRecord)
-    copy->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->DoCopyTo().release()));
+    copy->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->DoCopyTo(aMaker).release()));
   if (FTableRecord)
-    copy->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->DoCopyTo().release()));
+    copy->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->DoCopyTo(aMaker).release()));
   return copy;
+}
+
+TCompanion StringMayFollow(std::uint16_t aNextId) {
+  return aNextId == kIdString ? TCompanion::Follows : TCompanion::Refuse;
+}
+
+TCompanion TFormulaRecord::AcceptCompanion(std::uint16_t aNextId) const {
+  if (aNextId == kIdArray || aNextId == kIdTable) return TCompanion::Attach;
+  return StringMayFollow(aNextId);
+}
+
+void TFormulaRecord::AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) {
+  if (auto* table = dynamic_cast<TTableRecord*>(aCompanion.get())) {
+    aCompanion.release();
+    SetTableRecord(std::unique_ptr<TTableRecord>(table));
+  } else if (auto* array = dynamic_cast<TArrayRecord*>(aCompanion.get())) {
+    aCompanion.release();
+    SetArrayRecord(std::unique_ptr<TArrayRecord>(array));
+  }
 }
 
 void TFormulaRecord::SaveToStream(TStream& Workbook) const {

@@ -11,16 +11,21 @@ namespace xls {
 
 inline constexpr std::uint16_t kIdFormula = 0x0006;
 
+// A formula's text result may follow any record that holds formula tokens.
+TCompanion StringMayFollow(std::uint16_t aNextId);
+
 // ARRAY: the formula of an array of cells, kept with the FORMULA before it.
 class TArrayRecord : public TBaseRecord {
  public:
   using TBaseRecord::TBaseRecord;
+  TCompanion AcceptCompanion(std::uint16_t aNextId) const override { return StringMayFollow(aNextId); }
 };
 
 // TABLE: a data table, kept with the FORMULA before it.
 class TTableRecord : public TBaseRecord {
  public:
   using TBaseRecord::TBaseRecord;
+  TCompanion AcceptCompanion(std::uint16_t aNextId) const override { return StringMayFollow(aNextId); }
 };
 
 class TFormulaRecord : public TCellRecord {
@@ -40,6 +45,9 @@ class TFormulaRecord : public TCellRecord {
   TTableRecord* TableRecord() const { return FTableRecord.get(); }
   void SetArrayRecord(std::unique_ptr<TArrayRecord> aRecord) { FArrayRecord = std::move(aRecord); }
   void SetTableRecord(std::unique_ptr<TTableRecord> aRecord) { FTableRecord = std::move(aRecord); }
+  // The STRING after a formula follows on its own; an ARRAY or TABLE is kept here.
+  TCompanion AcceptCompanion(std::uint16_t aNextId) const override;
+  void AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) override;
 
   std::uint16_t OptionFlags() const { return GetU16(14); }
   // The token array (offset 22, length at offset 20) and the bytes after it.
@@ -47,7 +55,7 @@ class TFormulaRecord : public TCellRecord {
   std::vector<std::uint8_t> ExtraData() const;
 
   TCellVariant GetValue() const override { return FormulaValue; }
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
   void SaveToStream(TStream& Workbook) const override;
   std::int64_t TotalSize() const override;
 
@@ -60,6 +68,7 @@ class TShrFmlaRecord : public TBaseRecord {
   // Fails with "Record with ID 0x%x is invalid" below the 10 bytes before the tokens.
   TShrFmlaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData);
   std::int32_t Key = 0;  // column * 65536 + row of the FORMULA read just before it
+  TCompanion AcceptCompanion(std::uint16_t aNextId) const override { return StringMayFollow(aNextId); }
 };
 
 // The shared formulas of one sheet load, searched by Key.

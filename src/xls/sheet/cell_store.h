@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "xls/records/base_record.h"
+#include "xls/records/cell_value.h"
 #include "xls/records/record_list.h"
-#include "xls/sheet/cell_value.h"
 #include "xls/sheet/strings.h"
 
 namespace xls {

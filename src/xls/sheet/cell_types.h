@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "xls/records/base_record.h"
-#include "xls/sheet/cell_value.h"
+#include "xls/records/cell_value.h"
 
 namespace xls {
 

@@ -20,7 +20,10 @@ class THLinkRecord : public TBaseRecord {
   std::unique_ptr<TScreenTipRecord> FHint;  // owned, or none
 
   void AddHint(std::unique_ptr<TScreenTipRecord> aHint) { FHint = std::move(aHint); }
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  // The screen tip after a hyperlink becomes its hint.
+  TCompanion AcceptCompanion(std::uint16_t aNextId) const override;
+  void AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
   void SaveToStream(TStream& Workbook) const override;
   std::int64_t TotalSize() const override;
 };

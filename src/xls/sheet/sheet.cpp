@@ -1,6 +1,6 @@
 #include "xls/sheet/sheet.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 #include "xls/sheet/sst.h"
 
 namespace xls {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "xls/records/accessor_records.h"
 #include "xls/records/base_section.h"
 #include "xls/records/record_list.h"
+#include "xls/sheet/accessor_records.h"
 
 namespace xls {
 
@@ -51,6 +51,11 @@ class TSheet : public TBaseSection {
   TDimensionsRec OriginalDimensions;
 
   void Clear() override;
+  // First is the section's BOF record, already read; RecordHeader holds the header
+  // after it and is left on the header after the section's EOF. Labels of the sheet
+  // take their texts from SST.
+  virtual void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
+                              std::unique_ptr<TBOFRecord> First, TSST& SST) = 0;
   // Makes sure every row with cells has a row record; nothing for sheets without cells.
   virtual void FixRows() {}
 

@@ -202,7 +202,7 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
 
 TCellVariant TLabelSSTRecord::GetValue() const { return ToUtf8(AsString()); }
 
-std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {
+std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo(TRecordMaker) const {
   auto copy = std::make_unique<TLabelSSTRecord>(Id, Data);
   CopyContinuesTo(*copy);
   copy->FSST = FSST;

@@ -77,7 +77,7 @@ class TLabelSSTRecord : public TCellRecord {
   void SetAsString(std::u16string_view aValue);
   void SetAsRichString(const TRichString& aValue);
   TCellVariant GetValue() const override;
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
 };
 
 }  // namespace xls

@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "xls/records/base_record.h"
+#include "xls/records/flat_string.h"
 
 namespace xls {
-
-struct TRTFRun {
-  std::uint16_t FirstChar = 0;  // first character the run applies to, from 0
-  std::uint16_t FontIndex = 0;  // font number as stored in the file
-  friend bool operator==(const TRTFRun&, const TRTFRun&) = default;
-};
-using TRTFRunList = std::vector<TRTFRun>;
-
-struct TRichString {
-  std::u16string Value;
-  TRTFRunList RTFRuns;
-};
-
-inline constexpr std::uint8_t kStrWide = 0x01;
-inline constexpr std::uint8_t kStrFarEast = 0x04;
-inline constexpr std::uint8_t kStrRich = 0x08;
 
 class TExcelString {
  public:
@@ -58,10 +43,6 @@ class TExcelString {
   std::vector<std::uint8_t> Bytes(bool IncludeLen = true) const;
   int Compare(const TExcelString& Str2) const;
 };
-
-// Decodes a string from a flat buffer that never crosses a record boundary (formula
-// text tokens and the like). Cursor ends after the string.
-TRichString ReadFlatString(TByteCursor& Cursor, int aStrLenLength);
 
 // LABEL: a cell whose text follows the common cell fields.
 class TLabelRecord : public TCellRecord {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/excel_exception.h"
 #include "xls/records/record_bytes.h"
-#include "xls/storage/excel_exception.h"
 
 namespace xls {
 

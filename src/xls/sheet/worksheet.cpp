@@ -1,6 +1,6 @@
 #include "xls/sheet/worksheet.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/records/record_reader.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/sst.h"

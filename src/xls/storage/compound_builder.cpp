@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 namespace xls {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 

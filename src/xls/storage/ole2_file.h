@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 #include "xls/storage/encryption.h"
 
 namespace xls {

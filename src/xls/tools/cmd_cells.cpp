@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "xls/records/workbook.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/formats.h"

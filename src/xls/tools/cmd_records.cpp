@@ -9,8 +9,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "xls/records/record_factory.h"
-#include "xls/records/workbook.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/hyperlink.h"
 #include "xls/storage/ole2_file.h"
@@ -29,7 +29,7 @@ std::string ClassName(const xls::TBaseRecord& r) {
 
 class TPositionStream final : public xls::TRecordStream {
  public:
-  explicit TPositionStream(xls::TOle2File& f) : f_(f) {}
+  explicit TPositionStream(xls::TOle2File& f) : TRecordStream(xls::MakeRecord), f_(f) {}
   void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
   bool NextEof(int Count) const override { return f_.NextEof(Count); }
   std::int64_t Position() const override { return f_.Position(); }

@@ -1,8 +1,8 @@
 // xlsdump sheets FILE: the sheets of the loaded workbook, "index<TAB>kind<TAB>name".
 #include <iostream>
 
+#include "xls/book/workbook.h"
 #include "xls/records/record_bytes.h"
-#include "xls/records/workbook.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/tools/xlsdump.h"
 

@@ -2,7 +2,7 @@
 // directory order: the name, a tab, the size in bytes.
 #include <iostream>
 
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 #include "xls/storage/ole2_file.h"
 #include "xls/tools/xlsdump.h"
 

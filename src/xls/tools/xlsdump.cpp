@@ -3,7 +3,7 @@
 #include <iostream>
 #include <map>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xlsdump {
 namespace {

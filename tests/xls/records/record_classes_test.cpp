@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "record_builder.h"
-#include "xls/records/accessor_records.h"
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 #include "xls/records/record_list.h"
+#include "xls/sheet/accessor_records.h"
 
 namespace xls {
 namespace {
@@ -29,7 +29,7 @@ TEST(RecordLists, TotalSizeFollowsEveryChange) {
   list.SaveToStream(out);
   EXPECT_EQ(static_cast<std::int64_t>(out.Bytes().size()), list.TotalSize());
   TBaseRecordList copy;
-  copy.CopyFrom(list);
+  copy.CopyFrom(list, MakeRecord);
   EXPECT_EQ(copy.TotalSize(), list.TotalSize());
   EXPECT_EQ(copy[0]->Continue->Data.size(), 3u);
   // A stand-in for a whole list counts nothing itself and cannot be copied.
@@ -37,7 +37,7 @@ TEST(RecordLists, TotalSizeFollowsEveryChange) {
   EXPECT_EQ(copy.TotalSize(), list.TotalSize());
   try {
     TBaseRecordList again;
-    again.CopyFrom(copy);
+    again.CopyFrom(copy, MakeRecord);
     FAIL();
   } catch (const EExcelException& e) {
     EXPECT_STREQ(e.what(), "Sublist record can't be copied");
@@ -91,7 +91,7 @@ TEST(AccessorRecords, DecodeTheirFields) {
   TWindow2Record w2(0x023E, Cat({U16(0x06B6), U16(0), U16(0), U16(64), U16(0), U16(0), U16(0)}));
   EXPECT_TRUE(w2.GetSelected());
   EXPECT_TRUE(w2.GetShowGridLines());
-  EXPECT_FALSE(dynamic_cast<TWindow2Record&>(*w2.DoCopyTo()).GetSelected());
+  EXPECT_FALSE(dynamic_cast<TWindow2Record&>(*w2.DoCopyTo(MakeRecord)).GetSelected());
   w2.SetSelected(false);
   EXPECT_EQ(w2.Options(), 0x00B6);
   w2.SetSheetZoom(5);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_builder.h"
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/hyperlink.h"
 #include "xls/sheet/strings.h"
@@ -19,7 +19,7 @@ struct Loaded {
 
 // Loads records from a bare stream until the reader reports the end.
 Loaded LoadAll(const Bytes& stream, std::size_t maxRecords = 16) {
-  TMemoryRecordStream s(stream);
+  TMemoryRecordStream s(stream, MakeRecord);
   TRecordHeader h;
   ReadRecordHeader(s, h);
   Loaded out;
@@ -40,7 +40,8 @@ std::string ErrorOf(const Bytes& stream) {
 }
 
 TEST(LoadRecord, JoinsEveryContinuationIntoOneChain) {
-  TMemoryRecordStream s(Cat({Rec(0x00FC, {1, 2}), Rec(0x3C, {3}), Rec(0x3C, {4, 5}), Rec(0x3C, {}), Eof()}));
+  TMemoryRecordStream s(Cat({Rec(0x00FC, {1, 2}), Rec(0x3C, {3}), Rec(0x3C, {4, 5}), Rec(0x3C, {}), Eof()}),
+                        MakeRecord);
   TRecordHeader h;
   ReadRecordHeader(s, h);
   auto r = LoadRecord(s, h);
@@ -56,7 +57,7 @@ TEST(LoadRecord, StreamEndingInsideAHeaderEndsWithAnEmptyEof) {
   for (int tail = 1; tail <= 3; ++tail) {
     Bytes stream = Rec(0x0203, Cat({U16(1), U16(2), U16(15), Bytes(8, 0)}));
     stream.insert(stream.end(), static_cast<std::size_t>(tail), 0x55);
-    TMemoryRecordStream s(stream);
+    TMemoryRecordStream s(stream, MakeRecord);
     TRecordHeader h;
     ReadRecordHeader(s, h);
     LoadRecord(s, h);

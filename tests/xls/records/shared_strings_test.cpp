@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "record_builder.h"
-#include "xls/records/workbook.h"
-#include "xls/sheet/sst.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/cell_store.h"
+#include "xls/sheet/sst.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/compound_builder.h"
 #include "xls/storage/ole2_file.h"
@@ -27,7 +28,7 @@ const Bytes kSst = Cat({Rec(0x00FC, Cat({U32(5), U32(3), Str16("Nom"), Str16("")
                         Rec(0x003C, Cat({{0x01}, U16(0x00E9), U16(0x4E2D)}))});
 
 std::string Load(TWorkbook& book, const Bytes& stream) {
-  TMemoryRecordStream s(stream);
+  TMemoryRecordStream s(stream, MakeRecord);
   try {
     book.LoadFromRecordStream(s);
   } catch (const EExcelException& e) {

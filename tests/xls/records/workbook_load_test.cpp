@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "record_builder.h"
-#include "xls/records/workbook.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/sheet/worksheet.h"
 
 namespace xls {
@@ -14,7 +15,7 @@ using namespace xls::test;
 Bytes Globals(const Bytes& body) { return Cat({Bof(0x0005), body, Eof()}); }
 
 std::string Load(TWorkbook& book, const Bytes& stream) {
-  TMemoryRecordStream s(stream);
+  TMemoryRecordStream s(stream, MakeRecord);
   try {
     book.LoadFromRecordStream(s);
   } catch (const EExcelException& e) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xls/sheet/cell_value.h"
+#include "xls/records/cell_value.h"
 
 namespace xls {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/excel_exception.h"
 #include "sheet_test_util.h"
-#include "xls/storage/excel_exception.h"
 
 namespace xls {
 namespace {

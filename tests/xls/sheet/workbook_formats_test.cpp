@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "sheet_test_util.h"
+#include "xls/book/record_factory.h"
+#include "xls/book/workbook.h"
 #include "xls/records/record_stream.h"
-#include "xls/records/workbook.h"
 #include "xls/sheet/worksheet.h"
 
 namespace xls {
@@ -49,7 +50,7 @@ Bytes Workbook(bool withPalette) {
 
 TEST(WorkbookFormats, CellsUnfoldThroughTheGlobalsLists) {
   TWorkbook book;
-  TMemoryRecordStream in(Workbook(false));
+  TMemoryRecordStream in(Workbook(false), MakeRecord);
   book.LoadFromRecordStream(in);
   auto& g = *book.FGlobals;
   ASSERT_EQ(g.FXF.Count(), 3u);
@@ -82,7 +83,7 @@ TEST(WorkbookFormats, CellsUnfoldThroughTheGlobalsLists) {
 
 TEST(WorkbookFormats, PaletteRecordReplacesTheDefaults) {
   TWorkbook book;
-  TMemoryRecordStream in(Workbook(true));
+  TMemoryRecordStream in(Workbook(true), MakeRecord);
   book.LoadFromRecordStream(in);
   auto& g = *book.FGlobals;
   EXPECT_EQ(g.GetColorPalette(0), 0x00112233u);

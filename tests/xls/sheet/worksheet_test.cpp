@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "sheet_test_util.h"
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/sst.h"
 
@@ -25,7 +25,7 @@ struct Loaded {
   TWorkSheet sheet{nullptr};
   explicit Loaded(const Stream& s, std::function<void(TSST&)> fill = {}) {
     if (fill) fill(sst);
-    TMemoryRecordStream in(s.b);
+    TMemoryRecordStream in(s.b, MakeRecord);
     TRecordHeader h;
     ReadRecordHeader(in, h);
     auto first = LoadRecord(in, h);
@@ -409,7 +409,7 @@ TEST(Worksheet, SheetSettingsAndRecordPlacement) {
 
 TEST(ChartSheet, NestedBlocksEofContinuationAndDamage) {
   auto load = [](const Stream& s, TVntChart& chart, TSST& sst) {
-    TMemoryRecordStream in(s.b);
+    TMemoryRecordStream in(s.b, MakeRecord);
     TRecordHeader h;
     ReadRecordHeader(in, h);
     auto first = LoadRecord(in, h);
@@ -458,7 +458,7 @@ TEST(UnsupportedSheet, KeepsEveryRecordButDimensionsCodeNameAndEof) {
       .eof();
   TSST sst;
   sst.AddString(u"kept");
-  TMemoryRecordStream in(s.b);
+  TMemoryRecordStream in(s.b, MakeRecord);
   TRecordHeader h;
   ReadRecordHeader(in, h);
   auto first = LoadRecord(in, h);

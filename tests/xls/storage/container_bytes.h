@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
 #include "xls/storage/compound_builder.h"
-#include "xls/storage/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 namespace storage_test {

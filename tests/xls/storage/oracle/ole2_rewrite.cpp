@@ -13,9 +13,9 @@
 #include <iostream>
 #include <vector>
 
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
 #include "xls/storage/compound_builder.h"
-#include "xls/storage/excel_exception.h"
 #include "xls/storage/ole2_file.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "xls/records/accessor_records.h"
+#include "xls/sheet/accessor_records.h"
 
 #include <cmath>
 
@@ -46,7 +46,7 @@ void TWindow2Record::SetSelected(bool v) {
   SetU16(0, static_cast<std::uint16_t>(v ? o | 0x0600 : o & ~0x0600));
 }
 
-std::unique_ptr<TBaseRecord> TWindow2Record::DoCopyTo() const {
+std::unique_ptr<TBaseRecord> TWindow2Record::DoCopyTo(TRecordMaker) const {
   auto copy = std::make_unique<TWindow2Record>(Id, Data);
   CopyContinuesTo(*copy);
   if (copy->Data.size() >= 2) copy->SetSelected(false);
@@ -82,7 +82,7 @@ void TSetupRecord::SetPrinterField(std::size_t pos, std::uint16_t v) {
   SetU16(10, static_cast<std::uint16_t>(GetOptions() & ~0x0004));
 }
 
-std::unique_ptr<TBaseRecord> TGutsRecord::DoCopyTo() const {
+std::unique_ptr<TBaseRecord> TGutsRecord::DoCopyTo(TRecordMaker) const {
   auto copy = std::make_unique<TGutsRecord>(Id, Data);
   CopyContinuesTo(*copy);
   copy->RecalcNeeded = RecalcNeeded;

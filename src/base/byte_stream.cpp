@@ -1,4 +1,4 @@
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 namespace xls {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "xls/records/globals_records.h"
+#include "xls/book/globals_records.h"
 #include "xls/records/record_list.h"
 
 namespace xls {

@@ -1,4 +1,4 @@
-#include "xls/records/workbook_globals.h"
+#include "xls/book/workbook_globals.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "xls/records/sheet_names.h"
+#include "xls/book/sheet_names.h"
 
 namespace xls {
 

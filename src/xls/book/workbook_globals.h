@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "xls/records/accessor_records.h"
+#include "xls/book/globals_records.h"
+#include "xls/book/references.h"
+#include "xls/book/sheet_names.h"
 #include "xls/records/base_section.h"
-#include "xls/records/globals_records.h"
 #include "xls/records/record_list.h"
-#include "xls/records/references.h"
-#include "xls/records/sheet_names.h"
+#include "xls/sheet/accessor_records.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/sst.h"
 
@@ -45,7 +45,7 @@ class TWorkbookGlobals : public TBaseSection {
   void Clear() override;
   std::int64_t TotalSize() const override;
   void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First,
-                      TSST& SST) override;
+                      TSST& SST);
   void SaveToStream(TStream& DataStream) const override;
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
 

@@ -1,6 +1,6 @@
-#include "xls/records/globals_records.h"
+#include "xls/book/globals_records.h"
 
-#include "xls/records/references.h"
+#include "xls/book/references.h"
 #include "xls/sheet/strings.h"
 
 namespace xls {

@@ -1,4 +1,4 @@
-#include "xls/storage/excel_exception.h"
+#include "base/excel_exception.h"
 
 #include <cstdio>
 

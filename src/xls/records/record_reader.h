@@ -1,24 +1,13 @@
-// The record factory and the record reader every section loads through.
+// The record reader every section loads through: a body, its CONTINUE records and the
+// companion records that travel with it, built by the stream's record maker.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "xls/records/base_record.h"
 #include "xls/records/record_stream.h"
 
 namespace xls {
-
-using TRecordMaker = std::unique_ptr<TBaseRecord> (*)(std::uint16_t aId, std::vector<std::uint8_t> aData);
-
-struct TRecordFactoryEntry {
-  std::uint16_t Id;
-  TRecordMaker Make;
-};
-
-// Builds the record class bound to aId (TBaseRecord for an id the table lacks).
-std::unique_ptr<TBaseRecord> MakeRecord(std::uint16_t aId, std::vector<std::uint8_t> aData);
 
 // Reads the body of the record whose header is in RecordHeader, builds it, joins the
 // CONTINUE records and companion records that follow, and leaves the header of the

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "xls/book/workbook_globals.h"
 #include "xls/records/record_stream.h"
-#include "xls/records/workbook_globals.h"
 #include "xls/sheet/sheet.h"
 
 namespace xls {

@@ -1,4 +1,4 @@
-#include "xls/sheet/cell_value.h"
+#include "xls/records/cell_value.h"
 
 #include <bit>
 

@@ -1,11 +1,11 @@
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 
 #include <algorithm>
 #include <array>
 
-#include "xls/records/accessor_records.h"
+#include "xls/book/globals_records.h"
 #include "xls/records/base_section.h"
-#include "xls/records/globals_records.h"
+#include "xls/sheet/accessor_records.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/formats.h"
@@ -119,11 +119,6 @@ constexpr bool TableSorted() {
 }
 static_assert(TableSorted(), "the record table must be sorted by id without duplicates");
 
-constexpr std::uint16_t kIdTable = 0x0236;
-constexpr std::uint16_t kIdArray = 0x0221;
-constexpr std::uint16_t kIdScreenTip = 0x0800;
-constexpr std::uint16_t kIdString = 0x0207;
-
 }  // namespace
 
 std::unique_ptr<TBaseRecord> MakeRecord(std::uint16_t aId, std::vector<std::uint8_t> aData) {
@@ -132,80 +127,6 @@ std::unique_ptr<TBaseRecord> MakeRecord(std::uint16_t aId, std::vector<std::uint
                                     [](const TRecordFactoryEntry& e, std::uint16_t id) { return e.Id < id; });
   if (it != end && it->Id == aId) return it->Make(aId, std::move(aData));
   return std::make_unique<TBaseRecord>(aId, std::move(aData));
-}
-
-void ReadRecordHeader(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
-  if (DataStream.NextEof(3)) {
-    RecordHeader = {kIdEof, 0};
-    return;
-  }
-  std::uint8_t h[4];
-  DataStream.ReadMem(h, 4);
-  RecordHeader.Id = static_cast<std::uint16_t>(h[0] | h[1] << 8);
-  RecordHeader.Size = static_cast<std::uint16_t>(h[2] | h[3] << 8);
-}
-
-namespace {
-std::vector<std::uint8_t> ReadBody(TRecordStream& DataStream, std::uint16_t Size) {
-  std::vector<std::uint8_t> data(Size);
-  if (Size > 0) DataStream.ReadMem(data.data(), Size);
-  return data;
-}
-}  // namespace
-
-std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
-  std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
-  if (RecordHeader.Id == kIdFilePass) Fail("File is password protected");
-  std::unique_ptr<TBaseRecord> record = MakeRecord(RecordHeader.Id, std::move(data));
-  ReadRecordHeader(DataStream, RecordHeader);
-
-  switch (RecordHeader.Id) {
-    case kIdContinue: {
-      // Each CONTINUE costs at least 4 bytes of the stream, so the chain is bounded
-      // by the stream's size.
-      TBaseRecord* tail = record.get();
-      while (RecordHeader.Id == kIdContinue) {
-        auto next = std::make_unique<TContinueRecord>(kIdContinue, ReadBody(DataStream, RecordHeader.Size));
-        TBaseRecord* added = next.get();
-        tail->AddContinue(std::move(next));
-        tail = added;
-        ReadRecordHeader(DataStream, RecordHeader);
-      }
-      break;
-    }
-    case kIdTable:
-    case kIdArray: {
-      auto* formula = dynamic_cast<TFormulaRecord*>(record.get());
-      if (!formula) Fail(kErrFileInvalid);
-      std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
-      if (auto* table = dynamic_cast<TTableRecord*>(companion.get())) {
-        companion.release();
-        formula->SetTableRecord(std::unique_ptr<TTableRecord>(table));
-      } else if (auto* array = dynamic_cast<TArrayRecord*>(companion.get())) {
-        companion.release();
-        formula->SetArrayRecord(std::unique_ptr<TArrayRecord>(array));
-      }
-      break;
-    }
-    case kIdScreenTip: {
-      auto* link = dynamic_cast<THLinkRecord*>(record.get());
-      if (!link) Fail(kErrFileInvalid);
-      std::unique_ptr<TBaseRecord> companion = LoadRecord(DataStream, RecordHeader);
-      if (auto* tip = dynamic_cast<TScreenTipRecord*>(companion.get())) {
-        companion.release();
-        link->AddHint(std::unique_ptr<TScreenTipRecord>(tip));
-      }
-      break;
-    }
-    case kIdString:
-      if (!dynamic_cast<TFormulaRecord*>(record.get()) && !dynamic_cast<TShrFmlaRecord*>(record.get()) &&
-          !dynamic_cast<TArrayRecord*>(record.get()) && !dynamic_cast<TTableRecord*>(record.get()))
-        Fail(kErrFileInvalid);
-      break;
-    default:
-      break;
-  }
-  return record;
 }
 
 }  // namespace xls

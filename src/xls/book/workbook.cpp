@@ -1,6 +1,6 @@
-#include "xls/records/workbook.h"
+#include "xls/book/workbook.h"
 
-#include "xls/records/record_factory.h"
+#include "xls/book/record_factory.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/ole2_file.h"
 
@@ -10,7 +10,7 @@ namespace {
 // The compound file's selected stream seen as a record stream.
 class TOle2RecordStream final : public TRecordStream {
  public:
-  explicit TOle2RecordStream(TOle2File& f) : f_(f) {}
+  explicit TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
   void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
   bool NextEof(int Count) const override { return f_.NextEof(Count); }
   std::int64_t Position() const override { return f_.Position(); }

@@ -1,6 +1,6 @@
-#include "xls/records/references.h"
+#include "xls/book/references.h"
 
-#include "xls/records/workbook_globals.h"
+#include "xls/book/workbook_globals.h"
 
 namespace xls {
 

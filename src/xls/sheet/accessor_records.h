@@ -29,7 +29,7 @@ class TWindow2Record : public TBaseRecord {
   void SetSelected(bool v);
   std::uint16_t GetSheetZoom() const { return GetU16(12); }
   void SetSheetZoom(int v) { SetU16(12, ClampU16(v, 10, 400)); }
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
 };
 
 class TSCLRecord : public TBaseRecord {
@@ -197,7 +197,7 @@ class TGutsRecord : public TBaseRecord {
   bool RecalcNeeded = false;
   std::uint16_t GetRowLevel() const { return GetU16(4); }
   std::uint16_t GetColLevel() const { return GetU16(6); }
-  std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordMaker aMaker) const override;
 };
 
 class TCodeNameRecord : public TBaseRecord {

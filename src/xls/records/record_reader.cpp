@@ -1,0 +1,57 @@
+#include "xls/records/record_reader.h"
+
+namespace xls {
+
+void ReadRecordHeader(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
+  if (DataStream.NextEof(3)) {
+    RecordHeader = {kIdEof, 0};
+    return;
+  }
+  std::uint8_t h[4];
+  DataStream.ReadMem(h, 4);
+  RecordHeader.Id = static_cast<std::uint16_t>(h[0] | h[1] << 8);
+  RecordHeader.Size = static_cast<std::uint16_t>(h[2] | h[3] << 8);
+}
+
+namespace {
+std::vector<std::uint8_t> ReadBody(TRecordStream& DataStream, std::uint16_t Size) {
+  std::vector<std::uint8_t> data(Size);
+  if (Size > 0) DataStream.ReadMem(data.data(), Size);
+  return data;
+}
+}  // namespace
+
+std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
+  std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
+  if (RecordHeader.Id == kIdFilePass) Fail("File is password protected");
+  std::unique_ptr<TBaseRecord> record = DataStream.Maker()(RecordHeader.Id, std::move(data));
+  ReadRecordHeader(DataStream, RecordHeader);
+
+  if (RecordHeader.Id == kIdContinue) {
+    // Each CONTINUE costs at least 4 bytes of the stream, so the chain is bounded by
+    // the stream's size.
+    TBaseRecord* tail = record.get();
+    while (RecordHeader.Id == kIdContinue) {
+      auto next = std::make_unique<TContinueRecord>(kIdContinue, ReadBody(DataStream, RecordHeader.Size));
+      TBaseRecord* added = next.get();
+      tail->AddContinue(std::move(next));
+      tail = added;
+      ReadRecordHeader(DataStream, RecordHeader);
+    }
+  } else if (IsCompanionId(RecordHeader.Id)) {
+    // A companion accepted for attaching is loaded here; it may bring its own (a
+    // TABLE's STRING), and none accepts one of its own kind, so the nesting is short.
+    switch (record->AcceptCompanion(RecordHeader.Id)) {
+      case TCompanion::Refuse:
+        Fail(kErrFileInvalid);
+      case TCompanion::Attach:
+        record->AttachCompanion(LoadRecord(DataStream, RecordHeader));
+        break;
+      case TCompanion::Follows:
+        break;
+    }
+  }
+  return record;
+}
+
+}  // namespace xls

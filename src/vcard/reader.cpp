@@ -10,7 +10,7 @@
 #include "vcard/charset.h"
 #include "vcard/content_line.h"
 #include "vcard/date_time.h"
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 
 namespace vcard {
 namespace {

@@ -27,6 +27,7 @@ LAYERS = {
     "app/cli": ["app"],
     "app/gui": ["app"],
     "xls/tools": ["xls/access"],
+    "vcard/tools": ["vcard"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

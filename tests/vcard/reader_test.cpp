@@ -9,7 +9,7 @@
 #include "test_images.h"
 #include "vcard/base64.h"
 #include "vcard/date_time.h"
-#include "xls/storage/byte_stream.h"
+#include "base/byte_stream.h"
 
 namespace {
 

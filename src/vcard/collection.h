@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vcard {
@@ -52,6 +53,13 @@ class TvCollection {
   }
 
   void Clear() { items_.clear(); }
+
+  // The XML form of the e-mail, phone and address collections (vcard/xml_form.cpp);
+  // defined for those three only.
+  std::string ToXml() const;
+  // Replaces the entries by those of the XML text; malformed text or a bad value
+  // throws and leaves the entries as they were.
+  void LoadFromXml(std::string_view xml_data);
 
   // Moves every item of the other collection to the end of this one; the items
   // themselves stay where they are in memory and learn their new collection.

@@ -29,6 +29,7 @@ class TvEmail {
   TvEmail& operator=(const TvEmail&) = delete;
   void Assign(const TvEmail& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string EmailAddress;
   TvFieldType EmailType = ftHome;
@@ -46,6 +47,7 @@ class TvPhone {
   TvPhone& operator=(const TvPhone&) = delete;
   void Assign(const TvPhone& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string PhoneNumber;
   TvPhoneTypes PhoneType;
@@ -65,6 +67,7 @@ class TvAddress {
   TvAddress& operator=(const TvAddress&) = delete;
   void Assign(const TvAddress& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string POBox;
   std::string Number;
@@ -89,6 +92,7 @@ class TvSocialItem {
   TvSocialItem& operator=(const TvSocialItem&) = delete;
   void Assign(const TvSocialItem& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string Service;
   std::string URI;
@@ -110,6 +114,19 @@ using TvPhoneCollection = TvPhone::Collection;
 using TvAddressCollection = TvAddress::Collection;
 using TvSocialProfile = TvSocialItem::Collection;
 using TvContactsCollection = TvCollection<TvContact, TvCard>;
+
+template <>
+std::string TvEmailCollection::ToXml() const;
+template <>
+std::string TvPhoneCollection::ToXml() const;
+template <>
+std::string TvAddressCollection::ToXml() const;
+template <>
+void TvEmailCollection::LoadFromXml(std::string_view xml_data);
+template <>
+void TvPhoneCollection::LoadFromXml(std::string_view xml_data);
+template <>
+void TvAddressCollection::LoadFromXml(std::string_view xml_data);
 
 class TvContact {
  public:

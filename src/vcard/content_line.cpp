@@ -21,9 +21,7 @@ std::string_view TrimBlanks(std::string_view s) {
 
 bool IsBlankLine(std::string_view s) { return TrimBlanks(s).empty(); }
 
-bool StartsWithWord(std::string_view s, std::string_view word) {
-  return s.size() >= word.size() && SameWord(s.substr(0, word.size()), word);
-}
+
 
 // Words a 2.1 parameter may carry without a name that say how the value is encoded.
 bool IsEncodingWord(std::string_view w) {
@@ -247,10 +245,15 @@ bool TContentLineReader::Next(TContentLine& line) {
     bool joined = false;
     std::string_view next;
     while (PeekPhysical(next)) {
+      if (base64 && IsBlankLine(next) && logical.back() == ':') {
+        // A 4.0 photo of this writer: the data starts after an empty line.
+        NextPhysical(next);
+        continue;
+      }
       if (quoted_printable && !logical.empty() && logical.back() == '=') {
         // A soft line break: the next line continues the value as it is, unless the
         // card ends there (a value cut short).
-        if (StartsWithWord(next, "END:VCARD") || StartsWithWord(next, "BEGIN:VCARD")) break;
+        if (SameWord(TrimBlanks(next), "END:VCARD") || SameWord(TrimBlanks(next), "BEGIN:VCARD")) break;
         logical.pop_back();
         logical.append(next);
       } else if (!next.empty() && IsBlank(next.front()) && !IsBlankLine(next)) {

@@ -396,8 +396,8 @@ std::string TvCard::ContactToString(TvContact& c) const {
     std::snprintf(buf, sizeof buf, "BDAY:%04d%02d%02d", b.Year, b.Month, b.Day);
     card.Line(buf);
   }
-  // Updated is a UTC time, as the "Z" of the REV form says.
-  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : NowUtc(), v));
+  // Updated is a UTC time, as the "Z" of the REV form says; so is the default clock.
+  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Clock(), v));
   if (!ProdID.empty()) card.Property("PRODID", TextValue(ProdID));
   if (!c.Categories.empty()) card.Property("CATEGORIES", CategoryList(c.Categories));
 

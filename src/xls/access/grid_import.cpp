@@ -333,7 +333,7 @@ void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Targ
     const int gr = GR + startRow - XR;
     try {
       grid::TGridPicture& pic = Target.CreatePicture(gc, gr);
-      Target.MergeCells(gc, gr, spanx, spany);
+      if (spanx > 1 || spany > 1) Target.MergeCells(gc, gr, spanx, spany);
 
       auto colPx = [&](int c) { return Workbook.GetColumnWidthHiddenIsZero(c) / kWidthUnitsPerPixel; };
       auto rowPx = [&](int r) {

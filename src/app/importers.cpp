@@ -5,16 +5,23 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "xls/access/grid_import.h"
+
 namespace app {
 namespace {
 
 constexpr std::array<unsigned char, 8> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-// Stands in for the workbook import until the build has one.
-class TMissingWorkbookImporter final : public IGridImporter {
+// The window's workbook import: the first sheet, with the window's import settings;
+// names ending in ".csv" or ".txt" take the text route, which loads nothing.
+class TWorkbookImporter final : public IGridImporter {
  public:
-  void Import(const std::string& path, grid::TSheetGrid&) const override {
-    throw std::runtime_error("Reading .xls workbooks is not available in this build: \"" + path + "\"");
+  void Import(const std::string& path, grid::TSheetGrid& grid) const override {
+    xls::TXlsGridImport import;
+    import.Grid = &grid;
+    import.Options.ImportClearCells = false;
+    import.Options.ImportActiveSheet = true;
+    import.XLSImport(path);
   }
 };
 
@@ -30,7 +37,7 @@ bool IsCompoundFile(const std::string& path) {
 
 const IGridImporter& ImporterFor(const std::string& path) {
   static const TTextGridImporter text;
-  static const TMissingWorkbookImporter workbook;
+  static const TWorkbookImporter workbook;
   if (IsCompoundFile(path)) return workbook;
   return text;
 }

@@ -44,15 +44,9 @@ std::string FormatText(xls::TWorkbookGlobals& g, int xf) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) {
-    std::cerr << "usage: xlsdump cells FILE [SHEET]\n";
-    return 2;
-  }
-  std::size_t index = 0;
-  if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return 2;
   xls::TWorkbook book;
-  xls::LoadWorkbookFile(args[0], book);
-  xls::TWorkSheet* ws = book.GetWorkSheets(index);
+  xls::TWorkSheet* ws = xlsdump::LoadSheet(args, "cells FILE [SHEET]", book);
+  if (!ws) return 2;
   auto& cells = ws->FCells.FCellList;
   auto& out = std::cout;
   for (std::size_t r = 0; r < cells.Count(); ++r) {

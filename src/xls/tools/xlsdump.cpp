@@ -6,6 +6,8 @@
 #include <map>
 
 #include "base/excel_exception.h"
+#include "xls/book/workbook.h"
+#include "xls/sheet/worksheet.h"
 
 namespace xlsdump {
 namespace {
@@ -55,6 +57,17 @@ bool ParseSheetIndex(const std::string& arg, std::size_t& index) {
   if (r.ec == std::errc() && r.ptr == arg.data() + arg.size()) return true;
   std::cerr << "SHEET must be a sheet index from 0\n";
   return false;
+}
+
+xls::TWorkSheet* LoadSheet(const std::vector<std::string>& args, const char* usage, xls::TWorkbook& book) {
+  if (args.empty() || args.size() > 2) {
+    std::cerr << "usage: xlsdump " << usage << "\n";
+    return nullptr;
+  }
+  std::size_t index = 0;
+  if (args.size() == 2 && !ParseSheetIndex(args[1], index)) return nullptr;
+  xls::LoadWorkbookFile(args[0], book);
+  return book.GetWorkSheets(index);
 }
 
 Register::Register(const char* name, const char* usage, Command run) { Registry()[name] = Entry{usage, run}; }

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace xls {
+class TWorkbook;
+class TWorkSheet;
+}  // namespace xls
+
 namespace xlsdump {
 
 using Command = int (*)(const std::vector<std::string>& args);
@@ -20,6 +25,10 @@ struct Register {
 // Reads a SHEET argument (a sheet index from 0); complains on standard error when it
 // is not one.
 bool ParseSheetIndex(const std::string& arg, std::size_t& index);
+
+// For the commands taking FILE [SHEET]: loads FILE into book and returns worksheet
+// SHEET (default 0); on wrong arguments prints the usage and returns nullptr.
+xls::TWorkSheet* LoadSheet(const std::vector<std::string>& args, const char* usage, xls::TWorkbook& book);
 
 // Writes s (UTF-8) as a JSON string literal.
 void JsonString(std::ostream& out, const std::string& s);

@@ -15,9 +15,15 @@
 namespace {
 
 int Run(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) {
+    std::cerr << "usage: xlsdump formulas FILE [SHEET]\n";
+    return 2;
+  }
+  std::size_t index = 0;
+  if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return 2;
   xls::TWorkbook book;
-  const xls::TWorkSheet* ws = xlsdump::LoadSheet(args, "formulas FILE [SHEET]", book);
-  if (!ws) return 2;
+  xls::LoadWorkbookFile(args[0], book);
+  const xls::TWorkSheet* ws = book.GetWorkSheets(index);
   auto& cells = ws->FCells.FCellList;
   auto& out = std::cout;
   for (std::size_t r = 0; r < cells.Count(); ++r) {

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <vector>
 #include <map>
 
 #include "base/excel_exception.h"
-#include "xls/book/workbook.h"
-#include "xls/sheet/worksheet.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace xlsdump {
 namespace {
@@ -59,18 +61,13 @@ bool ParseSheetIndex(const std::string& arg, std::size_t& index) {
   return false;
 }
 
-xls::TWorkSheet* LoadSheet(const std::vector<std::string>& args, const char* usage, xls::TWorkbook& book) {
-  if (args.empty() || args.size() > 2) {
-    std::cerr << "usage: xlsdump " << usage << "\n";
-    return nullptr;
-  }
-  std::size_t index = 0;
-  if (args.size() == 2 && !ParseSheetIndex(args[1], index)) return nullptr;
-  xls::LoadWorkbookFile(args[0], book);
-  return book.GetWorkSheets(index);
-}
-
 Register::Register(const char* name, const char* usage, Command run) { Registry()[name] = Entry{usage, run}; }
+
+bool IsZipFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
+}
 
 }  // namespace xlsdump
 

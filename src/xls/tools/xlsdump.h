@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace xls {
-class TWorkbook;
-class TWorkSheet;
-}  // namespace xls
-
 namespace xlsdump {
 
 using Command = int (*)(const std::vector<std::string>& args);
+
+// Whether the file is an .xlsx package (a ZIP archive, or an encrypted package in a
+// compound document) rather than an .xls workbook.
+bool IsZipFile(const std::string& path);
 
 struct Register {
   Register(const char* name, const char* usage, Command run);
@@ -25,10 +24,6 @@ struct Register {
 // Reads a SHEET argument (a sheet index from 0); complains on standard error when it
 // is not one.
 bool ParseSheetIndex(const std::string& arg, std::size_t& index);
-
-// For the commands taking FILE [SHEET]: loads FILE into book and returns worksheet
-// SHEET (default 0); on wrong arguments prints the usage and returns nullptr.
-xls::TWorkSheet* LoadSheet(const std::vector<std::string>& args, const char* usage, xls::TWorkbook& book);
 
 // Writes s (UTF-8) as a JSON string literal.
 void JsonString(std::ostream& out, const std::string& s);

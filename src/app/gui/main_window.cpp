@@ -58,10 +58,12 @@ TForm1::TForm1(IMessageBox* messages, IFileChooser* files, QWidget* parent) : QW
 }
 
 TForm1::~TForm1() {
-  // The views refer to widgets that Qt deletes with the window; detach them first.
+  // The views and the grid model refer to members that go before Qt deletes the
+  // child widgets; take them down first.
   champs_view_.reset();
   carte_view_.reset();
   memo2_view_.reset();
+  delete SheetGrid;  // with its model, which reads grid_
 }
 
 void TForm1::BuildControls() {

@@ -295,7 +295,8 @@ TEST(LoadAndInsert, FailedLoadKeepsTheListAndInsertAppends) {
   ASSERT_EQ(card.vContacts.Count(), 1);
   EXPECT_EQ(card.vContacts[0].FullName, "A");
 
-  xls::TMemoryStream more(std::string_view("BEGIN:VCARD\r\nFN:B\r\nEND:VCARD").data(), 30);
+  const std::string_view second = "BEGIN:VCARD\r\nFN:B\r\nEND:VCARD";
+  xls::TMemoryStream more(second.data(), second.size());
   card.InsertFromStream(more);
   ASSERT_EQ(card.vContacts.Count(), 2);
   EXPECT_EQ(card.vContacts[1].FullName, "B");

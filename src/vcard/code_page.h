@@ -9,9 +9,6 @@
 
 namespace vcard {
 
-// Next code point of a UTF-8 text; malformed bytes give U+FFFD and advance by one.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos);
-
 // The Windows-1252 byte of a code point, or nothing when the code page lacks it.
 std::optional<unsigned char> ToWindows1252(char32_t cp);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/byte_stream.h"
+#include "base/text.h"
 #include "vcard/code_page.h"
 #include "vcard/date_time.h"
 #include "vcard/file_replace.h"
@@ -87,13 +88,6 @@ std::string AddressText(std::string_view s) {
     }
   }
   return out;
-}
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 std::string CommaText(const std::vector<std::string>& items) {
@@ -336,7 +330,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
   if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + c.SortString;
   card.Property(n, c.LastName + ";" + c.FirstName + ";" + c.MiddleName + ";" + c.NamePrefix + ";" + c.NameSuffix);
 
-  std::string full = Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
+  std::string full = xls::Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
   card.Property("FN", EscapeCommas(full));
   if (!c.ID.empty()) card.Property("UID", c.ID);
   if (!c.NickName.empty()) card.Property("NICKNAME", c.NickName);

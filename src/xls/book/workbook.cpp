@@ -88,7 +88,7 @@ TWorkSheet* TWorkbook::GetWorkSheets(std::size_t Index) const {
   if (Index >= FSheets.Count())
     FailIndex(static_cast<std::int64_t>(Index), "WorkSheets", 0, static_cast<std::int64_t>(FSheets.Count()) - 1);
   auto* ws = dynamic_cast<TWorkSheet*>(FSheets[Index]);
-  if (!ws) Fail("Invalid class typecast");
+  if (!ws) Fail(kErrInvalidTypecast);
   return ws;
 }
 

@@ -5,7 +5,7 @@
 namespace xls {
 
 TBOFRecord::TBOFRecord(std::uint16_t aId, std::vector<std::uint8_t> aData) : TBaseRecord(aId, std::move(aData)) {
-  if (Data.size() < 2 || GetU16(0) != 0x0600) Fail("Template file is saved with an invalid Excel version");
+  if (Data.size() < 2 || GetU16(0) != 0x0600) Fail(kErrInvalidVersion);
 }
 
 void TBaseSection::Clear() {

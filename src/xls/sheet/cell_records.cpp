@@ -23,7 +23,7 @@ TCellVariant TFormulaRecord::DecodeCachedResult(const TBaseRecord& r) {
 
 TFormulaRecord::TFormulaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 22);
+  RequireSize(22);
   FormulaValue = DecodeCachedResult(*this);
   // Ask for a recalculation when the workbook is opened again.
   SetU16(14, static_cast<std::uint16_t>(GetU16(14) | 0x0002));
@@ -85,7 +85,7 @@ std::int64_t TFormulaRecord::TotalSize() const {
 
 TShrFmlaRecord::TShrFmlaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 10);
+  RequireSize(10);
 }
 
 void TShrFmlaRecordList::Add(std::unique_ptr<TShrFmlaRecord> aRecord) {

@@ -49,8 +49,8 @@ void BM_ExportContacts(benchmark::State& state) {
   const int version = static_cast<int>(state.range(1));
   grid::TSheetGrid g;
   FillGrid(g, contacts);
-  app::TMemoryPickList champs, carte;
-  app::TMemoryPairList memo2;
+  app::TPickList champs, carte;
+  app::TPairList memo2;
   app::TMemoryMessageBox box;
   app::TConversion conv(g, champs, carte, memo2, box);
   const auto path = std::filesystem::temp_directory_path() / "x2v-bench-export.vcf";
@@ -66,8 +66,7 @@ void BM_ExportContacts(benchmark::State& state) {
     }
     conv.SetTargetPath(path.string());
     state.ResumeTiming();
-    conv.Button3Click();
-    if (box.Last() != app::kMsgEnregistre) state.SkipWithError("export failed");
+    if (conv.Button3Click() != app::ocSaved) state.SkipWithError("export failed");
   }
   bytes = std::filesystem::file_size(path);
   std::filesystem::remove(path);

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   grid::TSheetGrid grid;
   try { app::LoadGridFromText(rest, grid); } catch (const std::runtime_error&) { return 0; }  // beyond a worksheet
-  app::TMemoryPickList champs, carte;
-  app::TMemoryPairList memo2;
+  app::TPickList champs, carte;
+  app::TPairList memo2;
   app::TMemoryMessageBox box;
   app::TConversion conv(grid, champs, carte, memo2, box);
   conv.StartOver();

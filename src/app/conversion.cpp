@@ -3,6 +3,9 @@
 #include "base/text.h"
 
 #include <charconv>
+#include <filesystem>
+
+#include "vcard/file_replace.h"
 
 namespace app {
 
@@ -56,7 +59,12 @@ std::string ColumnOfItem(const std::string& item) {
   return std::string(Trim(std::string_view(item).substr(0, hyphen)));
 }
 
-TConversion::TConversion(grid::TSheetGrid& sheet_grid, IPickList& champs, IPickList& carte, IPairList& memo2,
+std::string DefaultTargetPath(const std::string& workbook_path) {
+  if (workbook_path.empty()) return {};
+  return std::filesystem::path(workbook_path).replace_extension(".vcf").string();
+}
+
+TConversion::TConversion(grid::TSheetGrid& sheet_grid, TPickList& champs, TPickList& carte, TPairList& memo2,
                          IMessageBox& messages)
     : grid_(sheet_grid), champs_(champs), carte_(carte), memo2_(memo2), messages_(messages) {
   paires_.reserve(kMaxPaires);
@@ -89,17 +97,41 @@ void TConversion::StartOver() {
   version_enabled_ = true;
   add_enabled_ = true;
   memo2_.Clear();
+  Notify(chState);
+}
+
+void TConversion::OpenFile(const std::string& path, const IGridImporter& importer) {
+  // The importer writes into a grid of its own, so that a file it gives up on halfway
+  // leaves the sheet on screen untouched.
+  grid::TSheetGrid loaded;
+  importer.Import(path, loaded);
+  grid_ = std::move(loaded);
+  source_path_ = path;
+  Notify(chGrid | chSelection);
+  StartOver();
 }
 
 void TConversion::SetVersionIndex(int index) {
   if (version_enabled_ && index >= 0 && index <= 2) version_index_ = index;
+  Notify(chState);
 }
 
-void TConversion::Button2Click() {
-  if (champs_.ItemIndex() == -1 || carte_.ItemIndex() == -1) {
-    messages_.ShowMessage(kMsgChampManquant);
-    return;
-  }
+void TConversion::SetTargetPath(std::string path) {
+  target_path_ = std::move(path);
+  Notify(chState);
+}
+
+TOutcome TConversion::Report(TOutcome outcome) {
+  if (std::string_view text = MessageOf(outcome); !text.empty()) messages_.ShowMessage(std::string(text));
+  return outcome;
+}
+
+void TConversion::Notify(unsigned changes) {
+  for (const auto& listener : listeners_) listener(changes);
+}
+
+TOutcome TConversion::Button2Click() {
+  if (champs_.ItemIndex() == -1 || carte_.ItemIndex() == -1) return Report(ocMissingField);
   version_enabled_ = false;
   const std::string item = champs_.Item(champs_.ItemIndex());
   const std::string label = carte_.Item(carte_.ItemIndex());
@@ -110,16 +142,15 @@ void TConversion::Button2Click() {
   carte_.Delete(carte_.ItemIndex());
   memo2_.InsertRow(item, label, true);
   if (champs_.Count() == 0 || carte_.Count() == 0) add_enabled_ = false;
+  Notify(chState);
+  return Report(ocDone);
 }
 
-void TConversion::Button4Click() {
+TOutcome TConversion::Button4Click() {
   const int row = memo2_.Row();
   const std::string key = memo2_.Keys(row);
   const std::string value = memo2_.Values(key);
-  if (!memo2_.DeleteRow(row)) {
-    messages_.ShowMessage(kMsgRienARetirer);
-    return;
-  }
+  if (!memo2_.DeleteRow(row)) return Report(ocNothingToRemove);
   const TPaire removed{value, ColumnOfItem(key)};
   for (auto it = paires_.begin(); it != paires_.end(); ++it) {
     if (*it == removed) {
@@ -129,13 +160,12 @@ void TConversion::Button4Click() {
   }
   champs_.Add(key);
   carte_.Add(value);
+  Notify(chState);
+  return Report(ocDone);
 }
 
-void TConversion::Button3Click() {
-  if (grid_.RowCount() == 1) {
-    messages_.ShowMessage(kMsgGrilleVide);
-    return;
-  }
+TOutcome TConversion::Button3Click() {
+  if (grid_.RowCount() == 1) return Report(ocEmptyGrid);
   vcard_.vContacts.Clear();
 
   std::vector<TResolvedPair> pairs;
@@ -194,29 +224,28 @@ void TConversion::Button3Click() {
     }
   }
 
-  if (memo2_.Keys(0).empty()) {
-    messages_.ShowMessage(kMsgAucunChamp);
-    return;
-  }
+  if (grid_.RowCount() > 2) Notify(chSelection);
+  if (memo2_.Keys(0).empty()) return Report(ocNoPair);
 
+  if (target_path_.empty()) return Report(ocNoTarget);
+  champs_.SetItemIndex(-1);
+  carte_.SetItemIndex(-1);
+  // Only a failure to create or write the file is the user's "write error"; anything
+  // else is a fault of ours and must not be passed off as one.
   try {
-    if (target_path_.empty()) {
-      messages_.ShowMessage(kMsgDossierInvalide);
-      return;
-    }
-    champs_.SetItemIndex(-1);
-    carte_.SetItemIndex(-1);
     vcard_.SaveToFile(target_path_);
-    messages_.ShowMessage(kMsgEnregistre);
-    memo2_.Clear();
-    paires_.clear();
-    RemplirChamps();
-    RemplirCarte();
-    version_enabled_ = true;
-    add_enabled_ = true;
-  } catch (const std::exception&) {
-    messages_.ShowMessage(kMsgErreurEcriture);
+  } catch (const vcard::EInOutError&) {
+    return Report(ocWriteError);
   }
+  Report(ocSaved);
+  memo2_.Clear();
+  paires_.clear();
+  RemplirChamps();
+  RemplirCarte();
+  version_enabled_ = true;
+  add_enabled_ = true;
+  Notify(chState);
+  return ocSaved;
 }
 
 }  // namespace app

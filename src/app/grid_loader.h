@@ -1,4 +1,4 @@
-// Reads an input file into the grid as the grid import places a sheet: sheet row r,
+// Loading a file into the grid as the grid import places a sheet: sheet row r,
 // column c (from 1) in grid row r, column c; grid row 0 and column 0 stay empty.
 #pragma once
 
@@ -9,6 +9,14 @@
 
 namespace app {
 
+// Something that fills the grid from a file. Throws with the reader's message when
+// the file cannot be read; the grid may then hold part of the file.
+class IGridImporter {
+ public:
+  virtual ~IGridImporter() = default;
+  virtual void Import(const std::string& path, grid::TSheetGrid& grid) const = 0;
+};
+
 // Loads a UTF-8 tab-separated text file (first line = headers). Throws
 // std::runtime_error (xls::EExcelException when the file cannot be opened) on failure,
 // also when the text holds more than a worksheet does (65536 lines, 256 columns).
@@ -16,5 +24,11 @@ void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid);
 
 // The tab-separated text itself, as LoadGridFromFile places it.
 void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid);
+
+// The tab-separated text importer (LoadGridFromFile).
+class TTextGridImporter final : public IGridImporter {
+ public:
+  void Import(const std::string& path, grid::TSheetGrid& grid) const override { LoadGridFromFile(path, grid); }
+};
 
 }  // namespace app

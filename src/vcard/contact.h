@@ -2,10 +2,12 @@
 // its scalar properties, entry collections, lists and picture.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "vcard/collection.h"
+#include "vcard/date_time.h"
 #include "vcard/picture.h"
 #include "vcard/vcard_types.h"
 
@@ -181,6 +183,9 @@ class TvCard {
   TvContactsCollection vContacts;
   // When not empty, written as PRODID into every card.
   std::string ProdID;
+  // Gives REV for a contact without an Updated date: the current local time, or a
+  // fixed time where a card must come out the same on every run.
+  std::function<TDateTime()> Clock = Now;
 
   // Writer operations (vcard/writer.cpp).
   std::string ContactToString(TvContact& contact) const;

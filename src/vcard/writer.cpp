@@ -346,7 +346,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
     std::snprintf(buf, sizeof buf, "BDAY:%04d%02d%02d", b.Year, b.Month, b.Day);
     card.Line(buf);
   }
-  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Now(), v));
+  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Clock(), v));
   if (!ProdID.empty()) card.Property("PRODID", ProdID);
   if (!c.Categories.empty()) card.Property("CATEGORIES", CommaText(c.Categories));
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/memory_controls.h"
 
@@ -43,7 +44,9 @@ class Conversion : public ::testing::Test {
     conv.Button2Click();
   }
   fs::path Target(const std::string& name) {
-    auto d = fs::path(X2V_BINARY_DIR) / "conversion-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Every case runs as its own process, possibly at the same time as the others.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto d = fs::path(X2V_BINARY_DIR) / "conversion-test" / info->test_suite_name() / info->name();
     fs::create_directories(d);
     fs::remove(d / name);
     return d / name;
@@ -51,16 +54,17 @@ class Conversion : public ::testing::Test {
   std::string Export(const std::string& name = "out.vcf") {
     auto path = Target(name);
     conv.SetTargetPath(path.string());
-    conv.Button3Click();
+    exported = conv.Button3Click();
     return ReadFile(path);
   }
   vcard::TvContact& Contact(int i) { return conv.vCard1().vContacts[i]; }
 
   grid::TSheetGrid grid;
-  TMemoryPickList champs, carte;
-  TMemoryPairList memo2;
+  TPickList champs, carte;
+  TPairList memo2;
   TMemoryMessageBox box;
   TConversion conv{grid, champs, carte, memo2, box};
+  TOutcome exported = ocDone;
 };
 
 const Sheet kPeople = {
@@ -100,7 +104,7 @@ TEST_P(LabelRule, FillsTheContact) {
   Load({{"H"}, {"val"}});
   Pair("1 - H", GetParam().label);
   Export();
-  ASSERT_EQ(box.Last(), kMsgEnregistre);
+  ASSERT_EQ(box.Last(), "Fichier enregistré.");
   ASSERT_EQ(conv.vCard1().vContacts.Count(), 1);
   GetParam().check(Contact(0));
 }
@@ -198,7 +202,7 @@ TEST_F(Conversion, VersionChoiceAppliesToEveryContactAndIsKept) {
     EXPECT_FALSE(conv.VersionEnabled());
     conv.SetVersionIndex((index + 1) % 3);  // ignored while disabled
     Export();
-    EXPECT_EQ(box.Last(), kMsgEnregistre);
+    EXPECT_EQ(box.Last(), "Fichier enregistré.");
     EXPECT_EQ(Contact(0).vCardVersion, version);
     EXPECT_EQ(Contact(1).vCardVersion, version);
     EXPECT_EQ(conv.VersionIndex(), index);
@@ -244,7 +248,7 @@ TEST_F(Conversion, StatesFromStartToExport) {
 
   // Exported: lists refilled, table and pair list empty, everything enabled.
   Export();
-  EXPECT_EQ(box.Last(), kMsgEnregistre);
+  EXPECT_EQ(box.Last(), "Fichier enregistré.");
   EXPECT_TRUE(conv.Paires().empty());
   EXPECT_EQ(memo2.PairCount(), 0);
   EXPECT_EQ(champs.Count(), 11);
@@ -277,30 +281,31 @@ TEST_F(Conversion, RemovingAPairPutsItBackAndKeepsOthersInOrder) {
 // Each refusal: its message and what it leaves in place.
 TEST_F(Conversion, RefusalsAndTheirMessages) {
   // Export with the start grid of one row.
-  conv.Button3Click();
-  EXPECT_EQ(box.Last(), kMsgGrilleVide);
+  EXPECT_EQ(conv.Button3Click(), ocEmptyGrid);
+  EXPECT_EQ(box.Last(), "La grille est vide : Rien à exporter !");
 
   // A header line with no text offers no column.
   Load({{"", ""}, {"a", "b"}});
   carte.Select("Nom");
-  conv.Button2Click();
-  EXPECT_EQ(box.Last(), kMsgChampManquant);
+  EXPECT_EQ(conv.Button2Click(), ocMissingField);
+  EXPECT_EQ(box.Last(), "Champ manquant !");
   EXPECT_TRUE(conv.VersionEnabled());
 
-  conv.Button4Click();
-  EXPECT_EQ(box.Last(), kMsgRienARetirer);
+  EXPECT_EQ(conv.Button4Click(), ocNothingToRemove);
+  EXPECT_EQ(box.Last(), "Rien à retirer !");
 
   // Export with no pair: contacts are rebuilt (none here, no paired column) and kept.
   Load(kPeople);
   box.messages.clear();
   Export();
-  EXPECT_EQ(box.Last(), kMsgAucunChamp);
+  EXPECT_EQ(exported, ocNoPair);
+  EXPECT_EQ(box.Last(), "Aucun champ ajouté : Rien à exporter !");
 
   Pair("1 - Nom", "Nom");
   champs.Select("2 - Prénom");
   conv.SetTargetPath("");
-  conv.Button3Click();
-  EXPECT_EQ(box.Last(), kMsgDossierInvalide);
+  EXPECT_EQ(conv.Button3Click(), ocNoTarget);
+  EXPECT_EQ(box.Last(), "Dossier d'enregistrement invalide.");
   EXPECT_EQ(conv.vCard1().vContacts.Count(), 2);
   EXPECT_NE(champs.ItemIndex(), -1) << "selections are cleared only once a path exists";
 
@@ -310,8 +315,8 @@ TEST_F(Conversion, RefusalsAndTheirMessages) {
   conv.SetTargetPath(missing.string());
   champs.Select("2 - Prénom");
   carte.Select("Email");
-  conv.Button3Click();
-  EXPECT_EQ(box.Last(), kMsgErreurEcriture);
+  EXPECT_EQ(conv.Button3Click(), ocWriteError);
+  EXPECT_EQ(box.Last(), "Erreur d'écriture du fichier.");
   EXPECT_FALSE(fs::exists(missing.parent_path()));
   EXPECT_EQ(conv.Paires().size(), 1u);
   EXPECT_EQ(memo2.PairCount(), 1);
@@ -327,10 +332,116 @@ TEST_F(Conversion, HeaderOnlySheetWritesAnEmptyFile) {
   auto path = Target("empty.vcf");
   std::ofstream(path) << "previous content";
   conv.SetTargetPath(path.string());
-  conv.Button3Click();
-  EXPECT_EQ(box.Last(), kMsgEnregistre);
+  EXPECT_EQ(conv.Button3Click(), ocSaved);
+  EXPECT_EQ(box.Last(), "Fichier enregistré.");
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+// Imports from a text held in memory; fails after writing part of the grid when the
+// text is "FAIL", as a reader does that gives up halfway through a file.
+class TFakeImporter final : public IGridImporter {
+ public:
+  explicit TFakeImporter(std::string text) : text_(std::move(text)) {}
+  void Import(const std::string&, grid::TSheetGrid& g) const override {
+    if (text_ == "FAIL") {
+      g.SetRowCount(3);
+      g.SetCells(1, 1, "half");
+      throw std::runtime_error("Error reading Excel records. File invalid");
+    }
+    LoadGridFromText(text_, g);
+  }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(Conversion, OpeningAFileStartsOverAndAFailedOneChangesNothing) {
+  conv.SetVersionIndex(2);
+  conv.OpenFile("/data/first.xls", TFakeImporter("Nom\tVille\nDurand\tParis\n"));
+  EXPECT_EQ(conv.SourcePath(), "/data/first.xls");
+  EXPECT_EQ(grid.Cells(2, 2), "Paris");
+  EXPECT_EQ(champs.Items(), (std::vector<std::string>{"1 - Nom", "2 - Ville"}));
+  EXPECT_EQ(carte.Count(), 11);
+  EXPECT_EQ(conv.VersionIndex(), 1);
+  Pair("2 - Ville", "Ville");
+
+  EXPECT_THROW(conv.OpenFile("/data/broken.xls", TFakeImporter("FAIL")), std::runtime_error);
+  EXPECT_EQ(conv.SourcePath(), "/data/first.xls");
+  EXPECT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Cells(1, 1), "Nom") << "the grid keeps the sheet it showed";
+  EXPECT_EQ(conv.Paires(), (std::vector<TPaire>{{"Ville", "2"}}));
+  EXPECT_EQ(memo2.PairCount(), 1);
+  EXPECT_EQ(champs.Items(), std::vector<std::string>{"1 - Nom"});
+  EXPECT_FALSE(conv.VersionEnabled());
+
+  conv.OpenFile("/data/second.tsv", TFakeImporter("Tel\n1\n"));
+  EXPECT_EQ(conv.SourcePath(), "/data/second.tsv");
+  EXPECT_TRUE(conv.Paires().empty());
+  EXPECT_EQ(memo2.PairCount(), 0);
+  EXPECT_EQ(champs.Items(), std::vector<std::string>{"1 - Tel"});
+  EXPECT_TRUE(conv.VersionEnabled());
+}
+
+// Each operation tells the listeners what it changed, so a view repaints without
+// asking.
+TEST_F(Conversion, ListenersHearWhatEachOperationChanged) {
+  std::vector<unsigned> heard;
+  conv.AddListener([&](unsigned changes) { heard.push_back(changes); });
+  auto take = [&] {
+    unsigned all = 0;
+    for (unsigned h : heard) all |= h;
+    heard.clear();
+    return all;
+  };
+  conv.OpenFile("in", TFakeImporter("Nom\tVille\na\tb\nc\td\n"));
+  EXPECT_EQ(take(), chGrid | chSelection | chState);
+  conv.SetVersionIndex(0);
+  EXPECT_EQ(take(), unsigned{chState});
+  Pair("1 - Nom", "Nom");
+  EXPECT_EQ(take(), unsigned{chState});
+  Pair("2 - Ville", "Ville");
+  take();
+  memo2.SetRow(1);
+  conv.Button4Click();
+  EXPECT_EQ(take(), unsigned{chState});
+  Export();
+  EXPECT_EQ(take(), chSelection | chState);
+  EXPECT_THROW(conv.OpenFile("in", TFakeImporter("FAIL")), std::runtime_error);
+  EXPECT_EQ(take(), 0u) << "a failed open changes nothing";
+}
+
+// The export reports a file it cannot write; a fault of the program itself goes on
+// to the caller instead of being shown as a write error.
+TEST_F(Conversion, ExportPassesOnFailuresThatAreNotWriteErrors) {
+  Load(kPeople);
+  Pair("1 - Nom", "Nom");
+  const auto path = Target("out.vcf");
+  conv.SetTargetPath(path.string());
+  conv.vCard1().Clock = []() -> double { throw std::logic_error("clock broken"); };
+  EXPECT_THROW(conv.Button3Click(), std::logic_error);
+  conv.vCard1().Clock = []() -> double { throw std::out_of_range("index"); };
+  EXPECT_THROW(conv.Button3Click(), std::out_of_range);
+  EXPECT_EQ(std::count(box.messages.begin(), box.messages.end(), "Erreur d'écriture du fichier."), 0);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(DefaultTargetPath, SameFolderAndNameWithVcf) {
+  struct {
+    const char *workbook, *target;
+  } const cases[] = {{"/home/a/Contacts.xls", "/home/a/Contacts.vcf"},
+                     {"/home/a/LISTE.XLS", "/home/a/LISTE.vcf"},
+                     {"/home/a/v1.2 clients.xls", "/home/a/v1.2 clients.vcf"},
+                     {"/home/a/noext", "/home/a/noext.vcf"},
+                     {"rel.tsv", "rel.vcf"},
+                     {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(DefaultTargetPath(c.workbook), c.target) << c.workbook;
+}
+
+TEST(MessageOf, EveryOutcomeButDoneHasItsText) {
+  EXPECT_EQ(MessageOf(ocDone), "");
+  for (int o = ocMissingField; o <= ocSaved; ++o) EXPECT_FALSE(MessageOf(static_cast<TOutcome>(o)).empty()) << o;
+  EXPECT_EQ(MessageOf(static_cast<TOutcome>(ocSaved + 1)), "");
 }
 
 }  // namespace

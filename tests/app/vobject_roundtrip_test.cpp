@@ -67,8 +67,8 @@ TEST_P(VobjectRoundTrip, IndependentParserReadsEveryField) {
     for (int c = 0; c < 11; ++c) grid.SetCells(c + 1, static_cast<int>(r) + 2, *cells[c]);
   }
 
-  TMemoryPickList champs, carte;
-  TMemoryPairList memo2;
+  TPickList champs, carte;
+  TPairList memo2;
   TMemoryMessageBox box;
   TConversion conv(grid, champs, carte, memo2, box);
   conv.StartOver();
@@ -84,8 +84,7 @@ TEST_P(VobjectRoundTrip, IndependentParserReadsEveryField) {
   fs::create_directories(dir);
   const fs::path vcf = dir / ("contacts-" + std::to_string(version_index) + ".vcf");
   conv.SetTargetPath(vcf.string());
-  conv.Button3Click();
-  ASSERT_EQ(box.Last(), kMsgEnregistre);
+  ASSERT_EQ(conv.Button3Click(), ocSaved) << box.Last();
 
   const fs::path expected = dir / ("expected-" + std::to_string(version_index) + ".json");
   std::ofstream(expected, std::ios::binary) << ExpectedJson();

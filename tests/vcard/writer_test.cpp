@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <functional>
 #include <sstream>
 
@@ -59,19 +60,37 @@ fs::path TempDir(const std::string& name) {
   return d;
 }
 
-TEST(CardText, EmptyContactStillGivesNameLinesAndCurrentRev) {
+TEST(CardText, EmptyContactStillGivesNameLinesAndRevFromTheClock) {
   TvCard card;
   TvContact& c = card.vContacts.Add();
-  const std::string before = "REV:" + RevDateTime(Now(), vv30);
+  card.Clock = [] { return kRev; };
   const auto lines = Lines(card.ContactToString(c));
-  const std::string after = "REV:" + RevDateTime(Now(), vv30);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "BEGIN:VCARD");
   EXPECT_EQ(lines[1], "VERSION:3.0");
   EXPECT_EQ(lines[2], "N:;;;;");
   EXPECT_EQ(lines[3], "FN: ");
-  EXPECT_TRUE(lines[4] == before || lines[4] == after) << lines[4] << ", local time " << before;
+  EXPECT_EQ(lines[4], "REV:2024-03-05T14:07:09Z");
   EXPECT_EQ(lines[5], "END:VCARD");
+  c.Updated = kRev + 1;
+  EXPECT_TRUE(HasLine(card.ContactToString(c), "REV:2024-03-06T14:07:09Z")) << "a stored date wins over the clock";
+}
+
+// Without a clock of its own a card takes today's local date, read here through the C
+// library rather than through the date routines under test.
+TEST(CardText, DefaultClockIsTodaysLocalDate) {
+  auto today = [] {
+    std::time_t t = std::time(nullptr);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", std::localtime(&t));
+    return std::string(buf);
+  };
+  TvCard card;
+  TvContact& c = card.vContacts.Add();
+  const std::string before = today();
+  const std::string rev = Lines(card.ContactToString(c)).at(4);
+  const std::string after = today();
+  EXPECT_TRUE(rev.rfind("REV:" + before + "T", 0) == 0 || rev.rfind("REV:" + after + "T", 0) == 0) << rev;
 }
 
 // One property per case: the line it must produce (or must not, when absent).

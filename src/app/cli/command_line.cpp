@@ -1,11 +1,13 @@
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 
 #include <algorithm>
 #include <exception>
 
 #include "app/conversion.h"
 #include "app/grid_loader.h"
+#include "app/lists.h"
 #include "app/memory_controls.h"
+#include "app/outcome.h"
 #include "grid/sheet_grid.h"
 
 namespace app {
@@ -68,7 +70,7 @@ std::string Parse(const std::vector<std::string>& args, TOptions& o) {
 
 // The column-list item a COLUMN argument stands for: a header text (the first
 // column with that header still offered), else a column number. Empty if neither.
-std::string ItemFor(const std::string& column, const grid::TSheetGrid& grid, const TMemoryPickList& champs) {
+std::string ItemFor(const std::string& column, const grid::TSheetGrid& grid, const TPickList& champs) {
   std::string fallback;
   for (int a = 1; a < grid.ColCount(); ++a) {
     if (grid.Cells(a, 1) != column) continue;
@@ -104,18 +106,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
 
   grid::TSheetGrid sheet_grid;
+  TPickList champs, carte;
+  TPairList memo2;
+  TMemoryMessageBox messages;
+  TConversion conversion(sheet_grid, champs, carte, memo2, messages);
   try {
-    LoadGridFromFile(options.input, sheet_grid);
+    conversion.OpenFile(options.input, TTextGridImporter());
   } catch (const std::exception& e) {
+    // Whatever the reader gives up with is the user's answer; there is nothing to
+    // unwind in a one-shot command.
     err << e.what() << "\n";
     return 1;
   }
-
-  TMemoryPickList champs, carte;
-  TMemoryPairList memo2;
-  TMemoryMessageBox messages;
-  TConversion conversion(sheet_grid, champs, carte, memo2, messages);
-  conversion.StartOver();
   conversion.SetVersionIndex(options.version_index);
 
   for (const auto& [column, label] : options.maps) {
@@ -131,23 +133,20 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     // A column or label already paired is no longer offered, as in the window.
     champs.Select(item);
     carte.Select(label);
-    const std::size_t shown = messages.messages.size();
-    conversion.Button2Click();
-    if (messages.messages.size() != shown) {
-      err << messages.Last() << "\n";
+    if (TOutcome added = conversion.Button2Click(); added != ocDone) {
+      err << MessageOf(added) << "\n";
       return 1;
     }
   }
 
   conversion.SetTargetPath(options.output);
-  const std::size_t shown = messages.messages.size();
-  conversion.Button3Click();
-  if (messages.messages.size() != shown && messages.Last() == kMsgEnregistre) {
-    out << kMsgEnregistre << "\n" << conversion.vCard1().vContacts.Count() << " contact(s)\n";
-    return 0;
+  const TOutcome exported = conversion.Button3Click();
+  if (exported != ocSaved) {
+    err << MessageOf(exported) << "\n";
+    return 1;
   }
-  err << (messages.messages.size() != shown ? messages.Last() : std::string(kMsgErreurEcriture)) << "\n";
-  return 1;
+  out << MessageOf(ocSaved) << "\n" << conversion.vCard1().vContacts.Count() << " contact(s)\n";
+  return 0;
 }
 
 }  // namespace app

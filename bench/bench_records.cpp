@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/downcast.h"
 #include "xls/book/record_factory.h"
 #include "xls/book/workbook.h"
 #include "xls/storage/ole2_file.h"
@@ -55,7 +56,7 @@ void BM_LoadGlobalsAndSST(benchmark::State& state) {
     xls::ReadRecordHeader(s, header);
     auto bof = xls::LoadRecord(s, header);
     xls::TWorkbookGlobals globals;
-    globals.LoadFromStream(s, header, std::unique_ptr<xls::TBOFRecord>(static_cast<xls::TBOFRecord*>(bof.release())),
+    globals.LoadFromStream(s, header, xls::TakeAs<xls::TBOFRecord>(bof),
                            globals.FSST);
     globals.FSST.Sort();
     strings = globals.FSST.Count();

@@ -1,5 +1,6 @@
 #include "xls/book/workbook.h"
 
+#include "base/downcast.h"
 #include "xls/book/record_factory.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/ole2_file.h"
@@ -41,10 +42,8 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
     const std::uint16_t id = header.Id;
     std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, header);
     if (id == kIdBof) {
-      auto* bof = dynamic_cast<TBOFRecord*>(record.get());
-      if (!bof) Fail(kErrFileInvalid);
-      record.release();
-      std::unique_ptr<TBOFRecord> first(bof);
+      std::unique_ptr<TBOFRecord> first = TakeAs<TBOFRecord>(record);
+      if (!first) Fail(kErrFileInvalid);
       const std::uint16_t type = first->GetBOFType();
       if (type == kBofGlobals) {
         // A second globals section would empty the string table that the sheets

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/downcast.h"
+
 namespace xls {
 
 namespace {
@@ -30,8 +32,9 @@ enum : std::uint16_t {
 // Takes ownership of a record as class T; the factory builds T for its id.
 template <typename T>
 std::unique_ptr<T> As(std::unique_ptr<TBaseRecord>& r) {
-  if (!dynamic_cast<T*>(r.get())) Fail(kErrFileInvalid);
-  return std::unique_ptr<T>(static_cast<T*>(r.release()));
+  auto taken = TakeAs<T>(r);
+  if (!taken) Fail(kErrFileInvalid);
+  return taken;
 }
 }  // namespace
 
@@ -69,7 +72,7 @@ void TWorkbookGlobals::LoadFromStream(TRecordStream& DataStream, TRecordHeader& 
   LoadSection(DataStream, RecordHeader, std::move(First));
 }
 
-void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
+void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad&) {
   const std::uint16_t id = aRecord->Id;
   // A format list is written back where its first record was.
   if (id == kIdXF && FXF.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FXF));
@@ -95,9 +98,6 @@ void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
       break;
     case kIdFormat:
       FFormats.Add(std::unique_ptr<TBaseRecord>(As<TFormatRecord>(aRecord)));
-      break;
-    case kIdEof:
-      SetEOF(std::move(aRecord));
       break;
     case kIdSST:
       FSST.Load(*As<TSSTRecord>(aRecord));

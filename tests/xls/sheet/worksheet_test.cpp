@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/downcast.h"
 #include "sheet_test_util.h"
 #include "xls/book/record_factory.h"
 #include "xls/sheet/cell_records.h"
@@ -28,10 +29,7 @@ struct Loaded {
     TMemoryRecordStream in(s.b, MakeRecord);
     TRecordHeader h;
     ReadRecordHeader(in, h);
-    auto first = LoadRecord(in, h);
-    auto* bof = dynamic_cast<TBOFRecord*>(first.get());
-    first.release();
-    sheet.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(bof), sst);
+    sheet.LoadFromStream(in, h, TakeAs<TBOFRecord>(LoadRecord(in, h)), sst);
   }
   TXlsCellValue At(int r, int c) const {
     TXlsCellValue v;
@@ -413,7 +411,7 @@ TEST(ChartSheet, NestedBlocksEofContinuationAndDamage) {
     TRecordHeader h;
     ReadRecordHeader(in, h);
     auto first = LoadRecord(in, h);
-    chart.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(first.release())), sst);
+    chart.LoadFromStream(in, h, TakeAs<TBOFRecord>(first), sst);
     return h;
   };
   TSST sst;
@@ -463,7 +461,7 @@ TEST(UnsupportedSheet, KeepsEveryRecordButDimensionsCodeNameAndEof) {
   ReadRecordHeader(in, h);
   auto first = LoadRecord(in, h);
   TVntUnsupportedSheet sheet(nullptr);
-  sheet.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(first.release())), sst);
+  sheet.LoadFromStream(in, h, TakeAs<TBOFRecord>(first), sst);
   ASSERT_EQ(sheet.FSheetRecords.Count(), 3u);
   EXPECT_EQ(dynamic_cast<TLabelSSTRecord*>(sheet.FSheetRecords[0])->AsString(), u"kept");
   EXPECT_EQ(sheet.GetSheetZoom(), 25);

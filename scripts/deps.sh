@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpugixml-dev libstb-dev qt6-base-dev
   python3 python3-vobject python3-olefile python3-xlrd python3-xlwt
+  xvfb x11-utils
 )
 if [ "${X2V_WITH_OFFICE:-0}" = 1 ]; then packages+=(libreoffice-calc-nogui); fi
 missing=()

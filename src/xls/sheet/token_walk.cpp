@@ -51,6 +51,8 @@ void RebaseSharedTokens(std::uint8_t* t, std::size_t n, int row, int col) {
         case 0x22: size = 4; break;                  // ptgFuncVar
         case 0x23: size = 5; break;                  // ptgName
         case 0x29: size = 3; break;                  // ptgMemFunc
+        case 0x26: case 0x27: case 0x28: size = 7; break;  // ptgMemArea, ptgMemErr, ptgMemNoMem
+        case 0x2E: case 0x2F: size = 3; break;       // ptgMemAreaN, ptgMemNoMemN
         case 0x39: size = 7; break;                  // ptgNameX
         case 0x24: case 0x2A:                        // ptgRef, ptgRefErr
           size = 5;

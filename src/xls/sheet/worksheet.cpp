@@ -42,13 +42,18 @@ std::int32_t SharedKey(std::uint16_t row, std::uint16_t col) {
 }
 
 // Replaces the reference to a shared formula in f by the shared tokens, rebased for
-// the formula's own cell.
+// the formula's own cell. Shared tokens that cannot be rebased leave the formula as it
+// was: the sheet still loads, and the cell shows its cached value.
 void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordList& row) {
   std::vector<std::uint8_t> data(f.Data.begin(), f.Data.begin() + 20);
   data.insert(data.end(), shared.Data.begin() + 8, shared.Data.end());
-  const std::size_t count = GetU16(data.data(), data.size(), 20);
-  if (count > data.size() - 22) Fail(kErrReadingRecord);
-  RebaseSharedTokens(data.data() + 22, count, f.GetRow(), f.GetColumn());
+  try {
+    const std::size_t count = GetU16(data.data(), data.size(), 20);
+    if (count > data.size() - 22) Fail(kErrReadingRecord);
+    RebaseSharedTokens(data.data() + 22, count, f.GetRow(), f.GetColumn());
+  } catch (const EExcelException&) {
+    return;
+  }
   row.AdaptSize(static_cast<std::int64_t>(data.size()) - static_cast<std::int64_t>(f.Data.size()));
   f.Data = std::move(data);
 }

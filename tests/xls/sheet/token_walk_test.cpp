@@ -78,7 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
                      .u8(0x20).zeros(7)
                      .u8(0x1C).u8(0x07).u8(0x1D).u8(1)
                      .u8(0x03).u8(0x15).u8(0x16)
-                     .u8(0x24).u16(1).u16(0xC001)}));
+                     .u8(0x24).u16(1).u16(0xC001)},
+        WalkCase{"memory tokens are stepped over, the references they hold are rebased",
+                 Body()
+                     .u8(0x26).zeros(4).u16(5)                     // ptgMemArea
+                     .u8(0x2C).u16(0).u16(0xC000)
+                     .u8(0x47).zeros(6).u8(0x68).zeros(6)          // ptgMemErr, ptgMemNoMem
+                     .u8(0x2E).u16(0).u8(0x4F).u16(0)              // ptgMemAreaN, ptgMemNoMemN
+                     .u8(0x2C).u16(0).u16(0xC000),
+                 2, 3,
+                 Body()
+                     .u8(0x26).zeros(4).u16(5)
+                     .u8(0x24).u16(2).u16(0xC003)
+                     .u8(0x47).zeros(6).u8(0x68).zeros(6)
+                     .u8(0x2E).u16(0).u8(0x4F).u16(0)
+                     .u8(0x24).u16(2).u16(0xC003)}));
 
 std::string FailureOf(Bytes t, int row, int col) {
   try {
@@ -91,10 +105,10 @@ std::string FailureOf(Bytes t, int row, int col) {
 
 TEST(SharedTokens, UnknownOrCutTokensFail) {
   // Row and column in the message count from 1.
-  EXPECT_EQ(FailureOf(Body().u8(0x26).zeros(6), 4, 2),
-            "Formula at Row 5, column 3 is not supported. Token Id: 0x26");
-  EXPECT_EQ(FailureOf(Body().u8(0x1E).u16(1).u8(0x48).zeros(2), 0, 0),
-            "Formula at Row 1, column 1 is not supported. Token Id: 0x48");
+  EXPECT_EQ(FailureOf(Body().u8(0x18).zeros(6), 4, 2),
+            "Formula at Row 5, column 3 is not supported. Token Id: 0x18");
+  EXPECT_EQ(FailureOf(Body().u8(0x1E).u16(1).u8(0x58).zeros(2), 0, 0),
+            "Formula at Row 1, column 1 is not supported. Token Id: 0x58");
   EXPECT_EQ(FailureOf(Body().u8(0x00), 0, 0), "Formula at Row 1, column 1 is not supported. Token Id: 0x 0");
   // A token whose size runs past the array.
   EXPECT_EQ(FailureOf(Body().u8(0x2C).u16(0), 0, 0), "Error reading record");

@@ -169,14 +169,19 @@ TEST(Worksheet, SharedFormulaTokensAreRebasedPerCell) {
   EXPECT_EQ(tokens(5, 5), Bytes(Body().u8(0x01).u16(9).u16(9)));
   EXPECT_EQ(l.At(2, 1).Value, TCellVariant(4.0));
 
-  // A shared formula with a token the walk does not know.
-  const Bytes bad = Body().u8(0x26).zeros(6);
-  Body shrBad;
-  shrBad.u16(1).u16(2).u8(1).u8(1).u8(0).u8(2).u16(unsigned(bad.size()));
-  shrBad.b.insert(shrBad.b.end(), bad.begin(), bad.end());
-  Stream t;
-  t.bof().formula(1, 1, Body().f64(2), exp).rec(0x04BC, shrBad).eof();
-  EXPECT_EQ(LoadFailure(t), "Formula at Row 2, column 2 is not supported. Token Id: 0x26");
+  // Shared tokens the walk cannot rebase (an unknown token, a token cut short) leave
+  // the formula unexpanded; the sheet loads and the cell keeps its cached value.
+  for (const Bytes& bad : {Bytes(Body().u8(0x18).zeros(6)), Bytes(Body().u8(0x1E).u16(1).u8(0x24).u16(0))}) {
+    Body shrBad;
+    shrBad.u16(1).u16(2).u8(1).u8(1).u8(0).u8(2).u16(unsigned(bad.size()));
+    shrBad.b.insert(shrBad.b.end(), bad.begin(), bad.end());
+    Stream t;
+    t.bof().formula(1, 1, Body().f64(2), exp).rec(0x04BC, shrBad).formula(2, 1, Body().f64(4), exp).eof();
+    Loaded u(t);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(1, 1))->Tokens(), exp);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(2, 1))->Tokens(), exp);
+    EXPECT_EQ(u.At(2, 1).Value, TCellVariant(4.0));
+  }
 }
 
 TEST(Worksheet, DamagedSubstreamsFail) {

@@ -7,19 +7,10 @@
 
 namespace xls {
 
-namespace {
-// The compound file's selected stream seen as a record stream.
-class TOle2RecordStream final : public TRecordStream {
- public:
-  explicit TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
-  void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
-  bool NextEof(int Count) const override { return f_.NextEof(Count); }
-  std::int64_t Position() const override { return f_.Position(); }
-
- private:
-  TOle2File& f_;
-};
-}  // namespace
+TOle2RecordStream::TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
+void TOle2RecordStream::ReadMem(void* Dest, std::size_t Count) { f_.ReadMem(Dest, Count); }
+bool TOle2RecordStream::NextEof(int Count) const { return f_.NextEof(Count); }
+std::int64_t TOle2RecordStream::Position() const { return f_.Position(); }
 
 TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
 

@@ -17,6 +17,7 @@ std::unique_ptr<T> TakeAs(std::unique_ptr<U>& from) {
   return nullptr;
 }
 
+// The same for a temporary, which is freed when it is not a T.
 template <typename T, typename U>
 std::unique_ptr<T> TakeAs(std::unique_ptr<U>&& from) {
   return TakeAs<T>(from);

@@ -190,6 +190,11 @@ TEST(Worksheet, DamagedSubstreamsFail) {
       {Stream().bof().rec(0x04BC, Body().zeros(10)).eof(), "Error reading Excel records. File invalid"},
       {Stream().bof().rec(0x0221, Body().zeros(14)).eof(), "Error reading Excel records. File invalid"},
       {Stream().bof().bof().eof(), "Error reading Excel records. File invalid"},
+      // A substream is a chart right after an OBJ record, a dropped record in between
+      // counting as one before it.
+      {Stream().bof().rec(0x005D, Body().zeros(4)).bof(0x10).eof().eof(), "Error reading Excel records. File invalid"},
+      {Stream().bof().rec(0x005D, Body().zeros(4)).rec(0x00D7, Body().zeros(4)).bof(0x20).eof().eof(),
+       "Error reading Excel records. File invalid"},
       {Stream().bof().rec(0x0203, Body().u16(0).u16(0).u16(0).zeros(7)).eof(), "Record with ID 0x203 is invalid"},
       {Stream().bof().rec(0x0203, Body().u16(0)).eof(), "Record with ID 0x203 is invalid"},
       {Stream().bof().rec(0x027E, Body().zeros(9)).eof(), "Record with ID 0x27e is invalid"},

@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_stream.h"
+#include "app/workbook_input.h"
 
 namespace app {
 namespace {
-
-bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
 
 // What a worksheet can hold: the grid never gets more from a text.
 constexpr std::size_t kMaxSheetRows = 65536;
@@ -58,10 +52,8 @@ void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
 }
 
 void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid) {
-  if (EndsWithNoCase(path, ".xls"))
-    throw std::runtime_error("Reading .xls workbooks is not available in this build: \"" + path + "\"");
-  std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
-  LoadGridFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), grid);
+  bool workbook = false;
+  LoadInputIntoGrid(path, {}, grid, workbook);
 }
 
 }  // namespace app

@@ -17,9 +17,11 @@ class IGridImporter {
   virtual void Import(const std::string& path, grid::TSheetGrid& grid) const = 0;
 };
 
-// Loads a UTF-8 tab-separated text file (first line = headers). Throws
-// std::runtime_error (xls::EExcelException when the file cannot be opened) on failure,
-// also when the text holds more than a worksheet does (65536 lines, 256 columns).
+// Loads a workbook (a compound document, whatever its name: its first sheet) or a
+// UTF-8 tab-separated text file (first line = headers). Throws std::runtime_error
+// (xls::EExcelException from the workbook engine) on failure: for a file that is
+// neither, and when a text holds more than a worksheet does (65536 lines, 256
+// columns).
 void LoadGridFromFile(const std::string& path, grid::TSheetGrid& grid);
 
 // The tab-separated text itself, as LoadGridFromFile places it.

@@ -11,29 +11,74 @@ const std::string kEmpty;
 void TSheetGrid::Resize(int cols, int rows) {
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
+  const bool shrinks = cols < col_count_ || rows < row_count_;
   rows_.resize(static_cast<std::size_t>(rows));
-  if (cols != col_count_ || rows != row_count_)
-    for (auto& r : rows_) r.resize(static_cast<std::size_t>(cols));
+  if (cols < col_count_)
+    for (auto& r : rows_)
+      if (r.size() > static_cast<std::size_t>(cols)) r.resize(static_cast<std::size_t>(cols));
   col_count_ = cols;
   row_count_ = rows;
+  if (shrinks) {
+    DropOutside(pictures_);
+    DropOutside(alignments_);
+    std::erase_if(row_heights_, [&](const auto& e) { return e.first >= row_count_; });
+    std::erase_if(col_widths_, [&](const auto& e) { return e.first >= col_count_; });
+    std::vector<TMergedCell> kept;
+    for (TMergedCell m : merges_) {
+      if (!Inside(m.Col, m.Row)) continue;
+      m.SpanX = std::min(m.SpanX, col_count_ - m.Col);
+      m.SpanY = std::min(m.SpanY, row_count_ - m.Row);
+      if (m.SpanX > 1 || m.SpanY > 1) kept.push_back(m);
+    }
+    merges_.clear();
+    merge_starts_.clear();
+    for (const TMergedCell& m : kept) {
+      merge_starts_[Key(m.Col, m.Row)] = merges_.size();
+      merges_.push_back(m);
+    }
+  }
   if (selection_top_ >= row_count_) selection_top_ = row_count_ - 1;
   selection_count_ = std::min(selection_count_, row_count_ - selection_top_);
 }
 
+template <typename Map>
+void TSheetGrid::DropOutside(Map& m) {
+  std::erase_if(m, [&](const auto& e) {
+    const int row = static_cast<int>(e.first >> 32);
+    const int col = static_cast<int>(e.first & 0xFFFFFFFFu);
+    return !Inside(col, row);
+  });
+}
+
+void TSheetGrid::CheckInside(int col, int row) const {
+  if (!Inside(col, row))
+    throw std::out_of_range("Grid index out of range (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+}
+
 const std::string& TSheetGrid::Cells(int col, int row) const {
-  if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return kEmpty;
-  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (!Inside(col, row)) return kEmpty;
+  const auto& r = rows_[static_cast<std::size_t>(row)];
+  return static_cast<std::size_t>(col) < r.size() ? r[static_cast<std::size_t>(col)] : kEmpty;
 }
 
 void TSheetGrid::SetCells(int col, int row, std::string text) {
-  if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_)
-    throw std::out_of_range("Grid index out of range (" + std::to_string(col) + ", " + std::to_string(row) + ")");
-  rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
+  CheckInside(col, row);
+  auto& r = rows_[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(col) >= r.size()) {
+    if (text.empty()) return;  // an empty cell past the row's end is already empty
+    r.resize(static_cast<std::size_t>(col) + 1);
+  }
+  r[static_cast<std::size_t>(col)] = std::move(text);
 }
 
 void TSheetGrid::ClearAll() {
-  for (auto& r : rows_)
-    for (auto& c : r) c.clear();
+  for (auto& r : rows_) std::vector<std::string>().swap(r);
+  row_heights_.clear();
+  col_widths_.clear();
+  merges_.clear();
+  merge_starts_.clear();
+  pictures_.clear();
+  alignments_.clear();
 }
 
 void TSheetGrid::SelectRows(int row, int count) {
@@ -44,6 +89,131 @@ void TSheetGrid::SelectRows(int row, int count) {
 int TSheetGrid::SelectedRow(int index) const {
   if (index < 0 || index >= selection_count_) return -1;
   return selection_top_ + index;
+}
+
+// ---- sizes ----
+
+int TSheetGrid::RowHeights(int row) const {
+  auto it = row_heights_.find(row);
+  return it == row_heights_.end() ? default_row_height_ : it->second;
+}
+
+int TSheetGrid::ColWidths(int col) const {
+  auto it = col_widths_.find(col);
+  return it == col_widths_.end() ? default_col_width_ : it->second;
+}
+
+void TSheetGrid::SetRowHeights(int row, int px) {
+  CheckInside(0, row);
+  row_heights_[row] = px;
+}
+
+void TSheetGrid::SetColWidths(int col, int px) {
+  CheckInside(col, 0);
+  col_widths_[col] = px;
+}
+
+// ---- merges ----
+
+void TSheetGrid::UnmergeCells(int col, int row) {
+  auto it = merge_starts_.find(Key(col, row));
+  if (it == merge_starts_.end()) return;
+  const std::size_t i = it->second;
+  merge_starts_.erase(it);
+  if (i + 1 != merges_.size()) {
+    merges_[i] = merges_.back();
+    merge_starts_[Key(merges_[i].Col, merges_[i].Row)] = i;
+  }
+  merges_.pop_back();
+}
+
+void TSheetGrid::MergeCells(int col, int row, int spanx, int spany) {
+  CheckInside(col, row);
+  spanx = std::clamp(spanx, 1, col_count_ - col);
+  spany = std::clamp(spany, 1, row_count_ - row);
+  // Undo every merge this block overlaps.
+  std::vector<std::pair<int, int>> overlapping;
+  for (const TMergedCell& m : merges_)
+    if (m.Col < col + spanx && col < m.Col + m.SpanX && m.Row < row + spany && row < m.Row + m.SpanY)
+      overlapping.emplace_back(m.Col, m.Row);
+  for (auto [c, r] : overlapping) UnmergeCells(c, r);
+  if (spanx == 1 && spany == 1) return;
+  merge_starts_[Key(col, row)] = merges_.size();
+  merges_.push_back({col, row, spanx, spany});
+}
+
+TMergedCell TSheetGrid::MergedBounds(int col, int row) const {
+  for (const TMergedCell& m : merges_)
+    if (m.Col <= col && col < m.Col + m.SpanX && m.Row <= row && row < m.Row + m.SpanY) return m;
+  return {col, row, 1, 1};
+}
+
+bool TSheetGrid::IsMergedCovered(int col, int row) const {
+  const TMergedCell m = MergedBounds(col, row);
+  return m.Col != col || m.Row != row;
+}
+
+// ---- pictures ----
+
+TGridPicture& TSheetGrid::CreatePicture(int col, int row) {
+  CheckInside(col, row);
+  auto& p = pictures_[Key(col, row)];
+  if (!p) p = std::make_unique<TGridPicture>();
+  return *p;
+}
+
+void TSheetGrid::RemovePicture(int col, int row) { pictures_.erase(Key(col, row)); }
+
+const TGridPicture* TSheetGrid::Picture(int col, int row) const {
+  auto it = pictures_.find(Key(col, row));
+  return it == pictures_.end() ? nullptr : it->second.get();
+}
+
+std::vector<TSheetGrid::TPlacedPicture> TSheetGrid::Pictures() const {
+  std::vector<TPlacedPicture> out;
+  for (const auto& [key, p] : pictures_)
+    out.push_back({static_cast<int>(key & 0xFFFFFFFFu), static_cast<int>(key >> 32), p.get()});
+  std::sort(out.begin(), out.end(),
+            [](const TPlacedPicture& a, const TPlacedPicture& b) { return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col; });
+  return out;
+}
+
+// ---- alignment ----
+
+TAlignment TSheetGrid::Alignments(int col, int row) const {
+  auto it = alignments_.find(Key(col, row));
+  return it == alignments_.end() ? taLeftJustify : it->second;
+}
+
+void TSheetGrid::SetAlignments(int col, int row, TAlignment a) {
+  CheckInside(col, row);
+  alignments_[Key(col, row)] = a;
+}
+
+void TSheetGrid::TakeContent(TSheetGrid&& other) {
+  const int depth = update_depth_;
+  const int top = selection_top_;
+  const int count = selection_count_;
+  col_count_ = other.col_count_;
+  row_count_ = other.row_count_;
+  fixed_rows_ = other.fixed_rows_;
+  fixed_cols_ = other.fixed_cols_;
+  rows_ = std::move(other.rows_);
+  default_row_height_ = other.default_row_height_;
+  default_col_width_ = other.default_col_width_;
+  row_heights_ = std::move(other.row_heights_);
+  col_widths_ = std::move(other.col_widths_);
+  xy_offset_ = other.xy_offset_;
+  merges_ = std::move(other.merges_);
+  merge_starts_ = std::move(other.merge_starts_);
+  pictures_ = std::move(other.pictures_);
+  alignments_ = std::move(other.alignments_);
+  valignment_ = other.valignment_;
+  print_settings_ = other.print_settings_;
+  update_depth_ = depth;
+  selection_top_ = std::min(top, row_count_ - 1);
+  selection_count_ = std::clamp(count, 1, row_count_ - selection_top_);
+  other = TSheetGrid();
 }
 
 }  // namespace grid

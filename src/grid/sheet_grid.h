@@ -1,14 +1,53 @@
 // Display-free string grid: text cells addressed as [column, row] from 0, row and
-// column counts, and a row selection. The field mapping reads it; the grid import
-// fills it; a window shows it. Per-cell attributes (sizes, merges, comments,
-// pictures, fonts, colours) are meant to live beside the text store, keyed the same
-// way, so the text interface below stays as it is when they are added.
+// column counts, a row selection, and what an imported sheet brings along: default
+// and per-row/column sizes in pixels, merged cells, pictures, horizontal alignment
+// and the print orientation. The field mapping reads it; the grid import fills it; a
+// window shows it.
+//
+// Storage is sparse so that a grid of a whole worksheet (65,536 x 256) stays cheap:
+// the text store keeps one short vector per row that was written to (an empty cell
+// costs nothing), and per-cell attributes live in hash maps keyed by cell.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace grid {
+
+enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TVerticalAlignment : std::uint8_t { vtaTop, vtaCenter, vtaBottom };
+enum TPrintOrientation : std::uint8_t { poPortrait, poLandscape };
+
+struct TPrintSettings {
+  TPrintOrientation Orientation = poPortrait;
+};
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+};
+
+// A merged block: Span columns by SpanY rows starting at (Col, Row).
+struct TMergedCell {
+  int Col = 0;
+  int Row = 0;
+  int SpanX = 1;
+  int SpanY = 1;
+  friend bool operator==(const TMergedCell&, const TMergedCell&) = default;
+};
+
+// A picture held by a cell: the decoded file bytes (a PNG, JPEG, BMP, or a placeable
+// WMF / EMF metafile), their kind ("png", "jpeg", "bmp", "wmf", "emf") and the size
+// in pixels it is drawn at. Nothing is rasterised in the model; a view scales it.
+struct TGridPicture {
+  std::vector<std::uint8_t> Data;
+  std::string Type;
+  int Width = 0;
+  int Height = 0;
+};
 
 class TSheetGrid {
  public:
@@ -17,17 +56,26 @@ class TSheetGrid {
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }
-  // Growing adds empty cells; shrinking drops the cells beyond the new count. Counts
-  // below 1 are raised to 1.
+  // Growing adds empty cells; shrinking drops the cells (and their attributes,
+  // merges and pictures) beyond the new count. Counts below 1 are raised to 1.
   void SetColCount(int count) { Resize(count, row_count_); }
   void SetRowCount(int count) { Resize(col_count_, count); }
+
+  // Header rows and columns that do not scroll (the window's grid has one of each:
+  // row 0 and column 0).
+  int FixedRows() const { return fixed_rows_; }
+  int FixedCols() const { return fixed_cols_; }
+  void SetFixedRows(int n) { fixed_rows_ = n < 0 ? 0 : n; }
+  void SetFixedCols(int n) { fixed_cols_ = n < 0 ? 0 : n; }
+  int FixedFooters() const { return 0; }
+  int FixedRightCols() const { return 0; }
 
   // Reading outside the grid gives an empty text; writing there throws
   // std::out_of_range.
   const std::string& Cells(int col, int row) const;
   void SetCells(int col, int row, std::string text);
 
-  // Empties every cell; the counts stay.
+  // Empties every cell and drops every attribute, merge and picture; the counts stay.
   void ClearAll();
 
   // Selects count whole rows starting at row (clamped into the grid).
@@ -43,16 +91,94 @@ class TSheetGrid {
   }
   bool Updating() const { return update_depth_ > 0; }
 
+  // ---- sizes, in pixels ----
+  int DefaultRowHeight() const { return default_row_height_; }
+  int DefaultColWidth() const { return default_col_width_; }
+  void SetDefaultRowHeight(int px) { default_row_height_ = px; }
+  void SetDefaultColWidth(int px) { default_col_width_ = px; }
+  // A row or column without a size of its own has the default one.
+  int RowHeights(int row) const;
+  int ColWidths(int col) const;
+  void SetRowHeights(int row, int px);
+  void SetColWidths(int col, int px);
+  // Pixels added to every imported column width (X) and row height (Y).
+  TPoint XYOffset() const { return xy_offset_; }
+  void SetXYOffset(TPoint p) { xy_offset_ = p; }
+
+  // ---- merged cells ----
+  // Merges spanx columns by spany rows starting at (col, row), clipped to the grid;
+  // merges it overlaps are undone first. A span below 2 in both directions only
+  // undoes. Throws std::out_of_range when (col, row) lies outside the grid.
+  void MergeCells(int col, int row, int spanx, int spany);
+  // Undoes the merge that starts at (col, row), if any.
+  void UnmergeCells(int col, int row);
+  // The merged block holding the cell, or the cell itself as a 1 x 1 block.
+  TMergedCell MergedBounds(int col, int row) const;
+  // Whether the cell is covered by a merge that starts elsewhere.
+  bool IsMergedCovered(int col, int row) const;
+  const std::vector<TMergedCell>& MergedCells() const { return merges_; }
+
+  // ---- pictures ----
+  // The cell's picture, created empty when it has none; throws std::out_of_range
+  // outside the grid.
+  TGridPicture& CreatePicture(int col, int row);
+  void RemovePicture(int col, int row);
+  // nullptr when the cell has no picture.
+  const TGridPicture* Picture(int col, int row) const;
+  // Every picture with its cell, in row then column order.
+  struct TPlacedPicture {
+    int Col;
+    int Row;
+    const TGridPicture* Picture;
+  };
+  std::vector<TPlacedPicture> Pictures() const;
+
+  // ---- per-cell alignment and grid-wide settings ----
+  // taLeftJustify for a cell without an alignment of its own.
+  TAlignment Alignments(int col, int row) const;
+  void SetAlignments(int col, int row, TAlignment a);
+  TVerticalAlignment VAlignment() const { return valignment_; }
+  void SetVAlignment(TVerticalAlignment v) { valignment_ = v; }
+  TPrintSettings& PrintSettings() { return print_settings_; }
+  const TPrintSettings& PrintSettings() const { return print_settings_; }
+
+  // Takes every cell, size, merge, picture and setting of other; the update depth
+  // and the selection of this grid stay (the selection clamped into the new size).
+  void TakeContent(TSheetGrid&& other);
+
  private:
   void Resize(int cols, int rows);
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; }
+  void CheckInside(int col, int row) const;
+  static std::uint64_t Key(int col, int row) {
+    return std::uint64_t(std::uint32_t(row)) << 32 | std::uint32_t(col);
+  }
+  template <typename Map>
+  void DropOutside(Map& m);
 
   int col_count_ = 0;
   int row_count_ = 0;
-  // Row-major: rows_[row][col].
+  int fixed_rows_ = 1;
+  int fixed_cols_ = 1;
+  // rows_[row] holds the texts of columns 0 .. size-1 of that row; shorter than the
+  // column count (often empty) where the rest of the row is empty.
   std::vector<std::vector<std::string>> rows_;
   int selection_top_ = 0;
   int selection_count_ = 1;
   int update_depth_ = 0;
+
+  int default_row_height_ = 24;
+  int default_col_width_ = 64;
+  std::unordered_map<int, int> row_heights_;
+  std::unordered_map<int, int> col_widths_;
+  TPoint xy_offset_;
+  std::vector<TMergedCell> merges_;
+  // Cell -> index into merges_ of the merge that starts there.
+  std::unordered_map<std::uint64_t, std::size_t> merge_starts_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<TGridPicture>> pictures_;
+  std::unordered_map<std::uint64_t, TAlignment> alignments_;
+  TVerticalAlignment valignment_ = vtaTop;
+  TPrintSettings print_settings_;
 };
 
 }  // namespace grid

@@ -8,14 +8,20 @@
 #include "app/lists.h"
 #include "app/memory_controls.h"
 #include "app/outcome.h"
+#include "app/workbook_input.h"
 #include "grid/sheet_grid.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: xls2vcard INPUT -o OUT.vcf [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
-    "  INPUT   a UTF-8 tab-separated text file whose first line holds the column headers\n"
+    "usage: xls2vcard INPUT -o OUT.vcf [--sheet N|NAME] [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
+    "       xls2vcard INPUT.xls --list-sheets\n"
+    "  INPUT   an .xls workbook (recognised by its content, whatever its name), or a UTF-8\n"
+    "          tab-separated text file; the first line holds the column headers\n"
+    "  --sheet the workbook's sheet to convert: its number from 1 or its name (any case);\n"
+    "          default the first sheet\n"
+    "  --list-sheets  prints each sheet's number, name, kind and visibility\n"
     "  COLUMN  a header text of the first line, or a column number counted from 1\n"
     "  LABEL   one of: Nom, Prénom, Préfixe du nom, Société, Catégorie, N° de Téléphone,\n"
     "          Autre numéro, Email, Adresse, Code Postal, Ville\n"
@@ -24,6 +30,8 @@ constexpr const char* kUsage =
 struct TOptions {
   std::string input;
   std::string output;
+  std::string sheet;
+  bool list_sheets = false;
   int version_index = 1;
   std::vector<std::pair<std::string, std::string>> maps;
 };
@@ -43,6 +51,10 @@ std::string Parse(const std::vector<std::string>& args, TOptions& o) {
     };
     if (a == "-o" || a == "--output") {
       if (!value(o.output)) return "missing file name after " + a;
+    } else if (a == "--sheet") {
+      if (!value(o.sheet) || o.sheet.empty()) return "missing sheet number or name after --sheet";
+    } else if (a == "--list-sheets") {
+      o.list_sheets = true;
     } else if (a == "--version") {
       std::string v;
       if (!value(v)) return "missing version after --version";
@@ -105,17 +117,35 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 1;
   }
 
+  if (options.list_sheets) {
+    try {
+      for (const TSheetInfo& s : ListWorkbookSheets(options.input))
+        out << s.Number << "\t" << s.Name << "\t" << s.Kind << "\t" << s.Visibility << "\n";
+    } catch (const std::exception& e) {
+      err << options.input << ": " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
   grid::TSheetGrid sheet_grid;
   TPickList champs, carte;
   TPairList memo2;
   TMemoryMessageBox messages;
   TConversion conversion(sheet_grid, champs, carte, memo2, messages);
+  const TInputGridImporter importer(options.sheet);
   try {
-    conversion.OpenFile(options.input, TTextGridImporter());
+    conversion.OpenFile(options.input, importer);
   } catch (const std::exception& e) {
-    // Whatever the reader gives up with is the user's answer; there is nothing to
-    // unwind in a one-shot command.
-    err << e.what() << "\n";
+    // Whatever the reader gives up with is the user's answer, after the file's name;
+    // there is nothing to unwind in a one-shot command.
+    err << options.input << ": " << e.what() << "\n";
+    return 1;
+  }
+  if (importer.WasWorkbook() && sheet_grid.RowCount() <= 1) {
+    err << options.input << ": the " << (options.sheet.empty() ? std::string("first sheet") : "sheet \"" + options.sheet + "\"")
+        << " holds no cells (an empty sheet or a chart); choose another with --sheet N|NAME"
+           " (xls2vcard " << options.input << " --list-sheets shows them)\n";
     return 1;
   }
   conversion.SetVersionIndex(options.version_index);

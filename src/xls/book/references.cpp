@@ -71,7 +71,12 @@ std::u16string TReferences::GetSheetName(int SheetRef, const TWorkbookGlobals& G
       b += u"]";
     }
   }
-  const std::u16string all = b + s;
+  // A quote inside the names is doubled, as in 'Bob''s'!A1.
+  std::u16string all;
+  for (char16_t c : b + s) {
+    if (c == u'\'') all += c;
+    all += c;
+  }
   return all.empty() ? all : u"'" + all + u"'!";
 }
 

@@ -77,6 +77,9 @@ const TColInfo* TColInfoList::Get(int aColumn) {
 // ---- cells ----
 
 void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord) {
+  // A sheet has 256 columns; a damaged MULRK or MULBLANK can run past the last one.
+  // Such cells are dropped so that every stored cell can be read back.
+  if (aRecord->GetColumn() > kMaxCol) return;
   const std::size_t row = aRecord->GetRow();
   while (FList.size() <= row) FList.push_back(std::make_unique<TCellRecordList>());
   FList[row]->Add(std::move(aRecord));

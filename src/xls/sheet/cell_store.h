@@ -40,7 +40,8 @@ class TRowRecordList {
   void Clear() { FList.clear(); }
 
   // Fields of a ROW record.
-  static std::uint16_t Height(const TRowRecord& r) { return r.GetU16(6); }
+  // Bit 15 of the height word is a flag, not part of the height.
+  static std::uint16_t Height(const TRowRecord& r) { return r.GetU16(6) & 0x7FFF; }
   static std::uint8_t Options(const TRowRecord& r) { return r.GetU8(12); }
   static bool Hidden(const TRowRecord& r) { return Options(r) & 0x20; }
   static bool HasOwnFormat(const TRowRecord& r) { return Options(r) & 0x80; }

@@ -20,28 +20,6 @@
 
 namespace {
 
-void JsonString(std::ostream& out, const std::string& s) {
-  out << '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out << buf;
-        } else {
-          out << static_cast<char>(c);
-        }
-    }
-  }
-  out << '"';
-}
-
 void JsonNumber(std::ostream& out, double d) {
   if (!std::isfinite(d)) {
     out << "null";
@@ -71,14 +49,7 @@ int Run(const std::vector<std::string>& args) {
     return 2;
   }
   std::size_t index = 0;
-  if (args.size() == 2) {
-    const auto& a = args[1];
-    auto r = std::from_chars(a.data(), a.data() + a.size(), index);
-    if (r.ec != std::errc() || r.ptr != a.data() + a.size()) {
-      std::cerr << "SHEET must be a sheet index from 0\n";
-      return 2;
-    }
-  }
+  if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return 2;
   xls::TWorkbook book;
   xls::LoadWorkbookFile(args[0], book);
   xls::TWorkSheet* ws = book.GetWorkSheets(index);
@@ -97,10 +68,10 @@ int Run(const std::vector<std::string>& args) {
       out << '[' << r << ", " << cell.GetColumn() << ", \"" << kind << "\", ";
       if (const auto* d = std::get_if<double>(&v)) JsonNumber(out, *d);
       else if (const auto* b = std::get_if<bool>(&v)) out << (*b ? "true" : "false");
-      else if (const auto* s = std::get_if<std::string>(&v)) JsonString(out, *s);
+      else if (const auto* s = std::get_if<std::string>(&v)) xlsdump::JsonString(out, *s);
       else out << "null";
       out << ", ";
-      JsonString(out, FormatText(*book.FGlobals, cell.GetXF()));
+      xlsdump::JsonString(out, FormatText(*book.FGlobals, cell.GetXF()));
       out << ", " << (dynamic_cast<const xls::TFormulaRecord*>(&cell) ? 1 : 0) << "]\n";
     }
   }

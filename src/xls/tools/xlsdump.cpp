@@ -1,5 +1,7 @@
 #include "xls/tools/xlsdump.h"
 
+#include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <map>
 
@@ -25,6 +27,35 @@ int Usage() {
 }
 
 }  // namespace
+
+void JsonString(std::ostream& out, const std::string& s) {
+  out << '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out << buf;
+        } else {
+          out << static_cast<char>(c);
+        }
+    }
+  }
+  out << '"';
+}
+
+bool ParseSheetIndex(const std::string& arg, std::size_t& index) {
+  auto r = std::from_chars(arg.data(), arg.data() + arg.size(), index);
+  if (r.ec == std::errc() && r.ptr == arg.data() + arg.size()) return true;
+  std::cerr << "SHEET must be a sheet index from 0\n";
+  return false;
+}
 
 Register::Register(const char* name, const char* usage, Command run) { Registry()[name] = Entry{usage, run}; }
 

@@ -4,6 +4,8 @@
 // an EExcelException escaping it is printed on standard error with status 1.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,5 +16,12 @@ using Command = int (*)(const std::vector<std::string>& args);
 struct Register {
   Register(const char* name, const char* usage, Command run);
 };
+
+// Reads a SHEET argument (a sheet index from 0); complains on standard error when it
+// is not one.
+bool ParseSheetIndex(const std::string& arg, std::size_t& index);
+
+// Writes s (UTF-8) as a JSON string literal.
+void JsonString(std::ostream& out, const std::string& s);
 
 }  // namespace xlsdump

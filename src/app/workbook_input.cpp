@@ -1,0 +1,137 @@
+#include "app/workbook_input.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/grid_loader.h"
+#include "xls/access/grid_import.h"
+#include "xls/access/xls_file.h"
+#include "base/byte_stream.h"
+
+namespace app {
+namespace {
+
+constexpr std::uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+bool StartsWith(std::span<const std::uint8_t> b, std::string_view what) {
+  return b.size() >= what.size() && std::equal(what.begin(), what.end(), b.begin(),
+                                               [](char c, std::uint8_t x) { return std::uint8_t(c) == x; });
+}
+
+bool IsSheetNumber(const std::string& s) {
+  return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first bytes of a file, enough to tell a compound document.
+std::vector<std::uint8_t> Head(const std::string& path) {
+  xls::TFileStream in(path, xls::TFileStream::Mode::ReadOnly);
+  std::vector<std::uint8_t> head(8);
+  head.resize(in.Read(head.data(), head.size()));
+  return head;
+}
+
+}  // namespace
+
+bool IsUtf8Text(std::span<const std::uint8_t> b) {
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const std::uint8_t c = b[i];
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
+    else return false;
+    if (b.size() - i <= n) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (b[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+TInputKind DetectInputKind(std::span<const std::uint8_t> b) {
+  if (b.size() >= 8 && std::equal(std::begin(kCompoundSignature), std::end(kCompoundSignature), b.begin()))
+    return TInputKind::ikWorkbook;
+  if (StartsWith(b, "PK\x03\x04") || StartsWith(b, "PK\x05\x06")) return TInputKind::ikZip;
+  if (StartsWith(b, "%PDF")) return TInputKind::ikPdf;
+  return IsUtf8Text(b) ? TInputKind::ikText : TInputKind::ikBinary;
+}
+
+std::string RefusalMessage(TInputKind kind) {
+  const char* looks = nullptr;
+  switch (kind) {
+    case TInputKind::ikZip: looks = "a ZIP archive (an .xlsx or .ods file?)"; break;
+    case TInputKind::ikPdf: looks = "a PDF document"; break;
+    case TInputKind::ikBinary: looks = "binary data"; break;
+    default: return {};
+  }
+  return std::string("neither an .xls workbook nor UTF-8 text: it looks like ") + looks +
+         ". Save the sheet as an Excel 97-2003 workbook (.xls) or as tab-separated UTF-8 text.";
+}
+
+void LoadWorkbookIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid) {
+  xls::TXlsGridImport import;
+  import.Grid = &grid;
+  // The window's settings: no clearing (each import starts from an empty grid of its
+  // own anyway), the workbook opened whatever the file's name.
+  import.Options.ImportClearCells = false;
+  import.Options.ImportActiveSheet = true;
+  import.RouteTextFileNames = false;
+  if (sheet.empty())
+    import.XLSImport(path);
+  else if (IsSheetNumber(sheet))
+    import.XLSImport(path, std::stoi(sheet));
+  else
+    import.XLSImport(path, sheet);
+}
+
+void LoadInputIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid, bool& IsWorkbook) {
+  IsWorkbook = DetectInputKind(Head(path)) == TInputKind::ikWorkbook;
+  if (IsWorkbook) {
+    LoadWorkbookIntoGrid(path, sheet, grid);
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
+  const TInputKind kind = DetectInputKind(bytes);
+  if (kind != TInputKind::ikText) throw std::runtime_error(RefusalMessage(kind));
+  if (!sheet.empty()) throw std::runtime_error("a text file has no sheets to choose from (--sheet)");
+  grid::TSheetGrid fresh;
+  LoadGridFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fresh);
+  grid.TakeContent(std::move(fresh));
+}
+
+std::vector<TSheetInfo> ListWorkbookSheets(const std::string& path) {
+  xls::TXLSFile file;
+  file.Connect();
+  file.OpenFile(path);
+  std::vector<TSheetInfo> out;
+  for (int i = 1; i <= file.SheetCount(); ++i) {
+    file.SetActiveSheet(i);
+    TSheetInfo s;
+    s.Number = i;
+    s.Name = file.GetActiveSheetName();
+    s.Kind = file.IsWorksheet(i) ? "worksheet" : file.IsChartSheet(i) ? "chart" : "other";
+    switch (file.GetActiveSheetVisible()) {
+      case xls::TXlsSheetVisible::sv_Hidden: s.Visibility = "hidden"; break;
+      case xls::TXlsSheetVisible::sv_VeryHidden: s.Visibility = "very hidden"; break;
+      default: s.Visibility = "visible";
+    }
+    out.push_back(std::move(s));
+  }
+  file.Disconnect();
+  return out;
+}
+
+}  // namespace app

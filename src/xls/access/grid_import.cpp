@@ -1,0 +1,368 @@
+#include "xls/access/grid_import.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "xls/access/picture_data.h"
+#include "xls/access/xls_file.h"
+#include "xls/records/record_bytes.h"
+#include "xls/book/references.h"
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
+
+namespace xls {
+namespace {
+
+// Twips per pixel, and 1/256 character units per pixel (7 pixels a character).
+constexpr double kTwipsPerPixel = 15.0;
+constexpr double kWidthUnitsPerPixel = 256.0 / 7.0;
+// The sheet's limits, 1-based.
+constexpr int kSheetRows = 65536;
+constexpr int kSheetCols = 256;
+
+// Nearest integer, halves to even.
+int Round(double v) {
+  if (!(v > -2e9 && v < 2e9)) return v > 0 ? 2000000000 : -2000000000;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+TVarValue ToVar(const TCellVariant& v) {
+  if (const auto* d = std::get_if<double>(&v)) return TVarValue::Number(*d);
+  if (const auto* s = std::get_if<std::string>(&v)) return TVarValue::String(*s);
+  if (const auto* b = std::get_if<bool>(&v)) return TVarValue::Boolean(*b);
+  return TVarValue::Empty();
+}
+
+// Every line break (LF, CR or CR LF) as CR LF.
+std::string CrLfBreaks(const std::string& s) {
+  if (s.find_first_of("\r\n") == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += "\r\n";
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// A CR before every LF.
+std::string CrBeforeLf(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string UpperExtension(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = name.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+const char* PictureKind(TXlsImgTypes t) {
+  switch (t) {
+    case xli_Emf: return "emf";
+    case xli_Wmf: return "wmf";
+    case xli_Jpeg: return "jpeg";
+    case xli_Png: return "png";
+    case xli_Bmp: return "bmp";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string UpperCaseUtf8(const std::string& s) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+  const std::u16string wide = FromUtf8(s);
+  std::u16string up;
+  up.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    char32_t u = c;
+    if (c >= 'a' && c <= 'z') u = c - 'a' + 'A';
+    else if (utf8 && c >= 0x80) u = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8));
+    if (u >= 0x10000) {
+      up += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      up += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+    } else {
+      up += static_cast<char16_t>(u);
+    }
+    if (pair) ++i;
+  }
+  return ToUtf8(up);
+}
+
+void TGridImportOptions::Assign(const TGridImportOptions& Source) {
+  ImportCellProperties = Source.ImportCellProperties;
+  ImportCellFormats = Source.ImportCellFormats;
+  ImportCellSizes = Source.ImportCellSizes;
+  ImportImages = Source.ImportImages;
+  ImportClearCells = Source.ImportClearCells;
+  ImportPrintOptions = Source.ImportPrintOptions;
+  ImportActiveSheet = Source.ImportActiveSheet;
+}
+
+TXlsGridImport::TXlsGridImport() = default;
+
+void TXlsGridImport::XLSImport(const std::string& FileName) { Import(FileName, -1, {}); }
+
+void TXlsGridImport::XLSImport(const std::string& FileName, int SheetNumber) { Import(FileName, SheetNumber, {}); }
+
+void TXlsGridImport::XLSImport(const std::string& FileName, const std::string& SheetName) {
+  if (SheetName.empty()) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  Import(FileName, 0, SheetName);
+}
+
+void TXlsGridImport::Open(TExcelFile& Workbook, const std::string& FileName) {
+  const std::string ext = UpperExtension(FileName);
+  // The text import of ".CSV" and ".TXT" names loads nothing: the workbook stays
+  // without sheets.
+  if (RouteTextFileNames && (ext == ".CSV" || ext == ".TXT")) return;
+  Workbook.OpenFile(FileName);
+}
+
+void TXlsGridImport::LoadSheetNames(const std::string& FileName) {
+  TXLSFile file(Settings);
+  file.Connect();
+  Open(file, FileName);
+  std::vector<std::string> names;
+  for (int i = 1; i <= file.SheetCount(); ++i) {
+    file.SetActiveSheet(i);
+    names.push_back(file.GetActiveSheetName());
+  }
+  FSheetNames = std::move(names);
+}
+
+void TXlsGridImport::Import(const std::string& FileName, int SheetNumber, const std::string& SheetName) {
+  if (!Grid) Fail("There is no grid assigned to this component");
+  TXLSFile file(Settings);
+  file.Connect();
+  Open(file, FileName);
+
+  const int count = file.SheetCount();
+  FSheetNames.assign(static_cast<std::size_t>(count), {});
+  FWorkSheetNum = count;
+  const std::string wanted = SheetName.empty() ? std::string() : UpperCaseUtf8(SheetName);
+  bool found = false;
+  for (int i = 1; i <= count; ++i) {
+    FWorkSheet = i;
+    file.SetActiveSheet(i);
+    FSheetNames[static_cast<std::size_t>(i - 1)] = file.GetActiveSheetName();
+    if (!wanted.empty() && !found && UpperCaseUtf8(FSheetNames[static_cast<std::size_t>(i - 1)]) == wanted) {
+      SheetNumber = i;
+      found = true;
+    }
+  }
+  FWorkSheetNum = 1;
+  FWorkSheet = 1;
+  if (!SheetName.empty() && !found) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  if (SheetNumber < 1) SheetNumber = 1;
+  if (SheetNumber > count) FailIndex(SheetNumber, "ActiveSheet", 1, count);
+
+  file.SetActiveSheet(SheetNumber);
+  file.SelectSheet(SheetNumber);
+  file.ParseComments();
+
+  // The import runs into a grid of its own that starts as the target is laid out
+  // (fixed rows and columns, offsets, and its size when it is not resized), and
+  // replaces the target's content only once it has succeeded.
+  grid::TSheetGrid fresh;
+  fresh.SetFixedRows(Grid->FixedRows());
+  fresh.SetFixedCols(Grid->FixedCols());
+  fresh.SetXYOffset(Grid->XYOffset());
+  fresh.SetDefaultRowHeight(Grid->DefaultRowHeight());
+  fresh.SetDefaultColWidth(Grid->DefaultColWidth());
+  fresh.PrintSettings() = Grid->PrintSettings();
+  if (AutoResizeGrid) {
+    fresh.SetColCount(1);
+    fresh.SetRowCount(1);
+  } else {
+    fresh.SetColCount(Grid->ColCount());
+    fresh.SetRowCount(Grid->RowCount());
+  }
+  ImportSheet(file, fresh);
+  fresh.SetVAlignment(grid::vtaBottom);
+  Grid->BeginUpdate();
+  Grid->TakeContent(std::move(fresh));
+  Grid->EndUpdate();
+}
+
+void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target) {
+  const int GR = FGridStartRow, GC = FGridStartCol, XR = FXlsStartRow, XC = FXlsStartCol;
+  struct TUpdate {
+    grid::TSheetGrid& g;
+    explicit TUpdate(grid::TSheetGrid& grid) : g(grid) { g.BeginUpdate(); }
+    ~TUpdate() { g.EndUpdate(); }
+  } update(Target);
+
+  // A zoom read from the file is kept to what a spreadsheet allows.
+  const double z = (ZoomSaved ? ClampZoom(Workbook.SheetZoom()) : FZoom) / 100.0;
+  if (Options.ImportClearCells) Target.ClearAll();
+
+  if (Options.ImportPrintOptions) {
+    const int po = Workbook.PrintOptions();
+    if (!(po & 4)) Target.PrintSettings().Orientation = (po & 2) ? grid::poPortrait : grid::poLandscape;
+  }
+
+  const int maxRow = Workbook.MaxRow();
+  const int maxCol = Workbook.MaxCol();
+  if (AutoResizeGrid) {
+    const int footer = Target.FixedFooters();
+    const int right = Target.FixedRightCols();
+    if (maxRow - XR + 1 + GR > Target.FixedRows()) Target.SetRowCount(maxRow - XR + 1 + GR + footer);
+    if (maxCol - XC + 1 + GC > Target.FixedCols()) Target.SetColCount(maxCol - XC + 1 + GC + right);
+  }
+
+  const grid::TPoint offset = Target.XYOffset();
+  if (Options.ImportCellSizes) {
+    Target.SetDefaultRowHeight(Round(Workbook.DefaultRowHeight() / kTwipsPerPixel * z) + offset.Y);
+    Target.SetDefaultColWidth(Round(Workbook.DefaultColWidth() / kWidthUnitsPerPixel * z) + offset.X);
+  }
+
+  if (Options.ImportImages) ImportPictures(Workbook, Target, z);
+
+  const int L = std::min(maxRow, Target.RowCount() + XR - GR - 1);
+  const int K = std::min(maxCol, Target.ColCount() + XC - GC - 1);
+
+  if (Options.ImportCellSizes) {
+    for (int r = XR; r <= L; ++r) Target.SetRowHeights(GR + r - XR, Round(Workbook.GetRowHeight(r) / kTwipsPerPixel * z) + offset.Y);
+    for (int c = XC; c <= K; ++c)
+      Target.SetColWidths(GC + c - XC, Round(Workbook.GetColumnWidth(c) / kWidthUnitsPerPixel * z) + offset.X);
+  }
+
+  for (int r = XR; r <= L; ++r) {
+    const int gr = GR + r - XR;
+    // A row without cells renders every cell empty; only its merges matter.
+    const bool rowHasCells = Workbook.ColIndexCount(r) > 0;
+    const int rowFormat = Workbook.GetRowFormat(r);
+    for (int c = XC; c <= K; ++c) {
+      const int gc = GC + c - XC;
+      const TXlsCellRange m = Workbook.GetCellMergedBounds(r, c);
+      // A cell covered by a merge that starts elsewhere shows nothing: in the fresh
+      // grid of an import it stays empty.
+      if (m.Left != c || m.Top != r) continue;
+      if (m.Right > m.Left || m.Bottom > m.Top) Target.MergeCells(gc, gr, m.Right - m.Left + 1, m.Bottom - m.Top + 1);
+
+      TXlsCellValue v;
+      if (rowHasCells) v = Workbook.GetCellValueX(r, c);
+      int xf = v.XF;
+      if (xf < 0) {
+        xf = rowFormat;
+        if (xf <= 0) xf = Workbook.GetColumnFormat(c);
+        if (xf < 0) xf = Workbook.DefaultFormatId();
+      }
+      const TVntFormat& format = Workbook.GetFormatList(xf);
+
+      if (Options.ImportCellProperties) {
+        grid::TAlignment a = grid::taRightJustify;
+        switch (format.HAlignment) {
+          case fha_left: a = grid::taLeftJustify; break;
+          case fha_center: a = grid::taCenter; break;
+          case fha_right: a = grid::taRightJustify; break;
+          default:
+            if (std::holds_alternative<bool>(v.Value)) a = grid::taCenter;
+            else if (std::holds_alternative<std::string>(v.Value)) a = grid::taLeftJustify;
+        }
+        if (Options.ImportFormulas && v.IsFormula) {
+          const std::string formula = Workbook.GetCellFormula(r, c);
+          if (!formula.empty() && formula[0] == '=') v.Value = formula;
+        }
+        Target.SetAlignments(gc, gr, a);
+      }
+
+      if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
+      std::uint32_t colour = 0;
+      const std::string text = Workbook.FormatValue1904(ToVar(v.Value), format.Format, colour);
+      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(text) : CrLfBreaks(text));
+    }
+    if (OnProgress) OnProgress(FWorkSheet, FWorkSheetNum, r - XR, L - XR);
+  }
+}
+
+void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Target, double z) {
+  const int GR = FGridStartRow, GC = FGridStartCol, XR = FXlsStartRow, XC = FXlsStartCol;
+  const int count = Workbook.GetPicturesCount(-1);
+  for (int i = 0; i < count; ++i) {
+    TMemoryStream data;
+    TXlsImgTypes type = xli_Unknown;
+    TClientAnchor a;
+    try {
+      Workbook.GetPicture(-1, i, &data, type, a);
+    } catch (const std::exception&) {
+      continue;  // a picture that cannot be read is skipped
+    }
+    // Anchors come from the file: keep them inside the sheet, the end not before the
+    // start.
+    const int col1 = std::clamp<int>(a.Col1, 1, kSheetCols);
+    const int col2 = std::clamp<int>(a.Col2, col1, kSheetCols);
+    const int row1 = std::clamp<int>(a.Row1, 1, kSheetRows);
+    const int row2 = std::clamp<int>(a.Row2, row1, kSheetRows);
+    // A picture that starts past the middle of its first cell belongs to the next one.
+    const int startCol = std::min(a.Dx1 > 512 ? col1 + 1 : col1, col2);
+    const int startRow = std::min(a.Dy1 > 127 ? row1 + 1 : row1, row2);
+    const int spanx = std::max(1, col2 - startCol + 1);
+    const int spany = std::max(1, row2 - startRow + 1);
+
+    // The grid needs the end cell itself: its index plus one.
+    const int needCols = col2 + GC - XC + 1;
+    const int needRows = row2 + GR - XR + 1;
+    if (AutoResizeGrid) {
+      if (Target.ColCount() < needCols && Target.FixedCols() < needCols) Target.SetColCount(needCols);
+      if (Target.RowCount() < needRows && Target.FixedRows() < needRows) Target.SetRowCount(needRows);
+    }
+    if (row1 < XR || col1 < XC || Target.ColCount() < needCols || Target.RowCount() < needRows) continue;
+
+    const int gc = GC + startCol - XC;
+    const int gr = GR + startRow - XR;
+    try {
+      grid::TGridPicture& pic = Target.CreatePicture(gc, gr);
+      Target.MergeCells(gc, gr, spanx, spany);
+
+      auto colPx = [&](int c) { return Workbook.GetColumnWidthHiddenIsZero(c) / kWidthUnitsPerPixel; };
+      auto rowPx = [&](int r) {
+        return (Workbook.IsEmptyRow(r) ? Workbook.DefaultRowHeight() : Workbook.GetRowHeight(r)) / kTwipsPerPixel;
+      };
+      double w = 0, h = 0;
+      for (int c = col1; c < col2; ++c) w += colPx(c);
+      w += -colPx(col1) * a.Dx1 / 1024.0 + colPx(col2) * a.Dx2 / 1024.0;
+      for (int r = row1; r < row2; ++r) h += rowPx(r);
+      h += -rowPx(row1) * a.Dy1 / 255.0 + rowPx(row2) * a.Dy2 / 255.0;
+
+      const char* kind = PictureKind(type);
+      if (!kind) Fail("Not handled");
+      const std::vector<std::uint8_t>& bytes = data.Bytes();
+      if (type == xli_Emf || type == xli_Wmf)
+        pic.Data = MetafileFromRecord(bytes, type == xli_Wmf);
+      else if (type == xli_Bmp)
+        pic.Data = BitmapFileFromDib(bytes);
+      else
+        pic.Data = bytes;
+      pic.Type = kind;
+      // Only the size is kept; a view draws the picture stretched over it.
+      pic.Width = std::clamp(Round(Round(w) * z), 1, kMaxPictureSide);
+      pic.Height = std::clamp(Round(Round(h) * z), 1, kMaxPictureSide);
+    } catch (const std::exception&) {
+      Target.RemovePicture(gc, gr);
+      Target.UnmergeCells(gc, gr);
+    }
+  }
+}
+
+}  // namespace xls

@@ -1,0 +1,108 @@
+// xlsdump grid FILE [--sheet N|NAME] [--locale en|fr]: runs the grid import of one sheet
+// (default the first) and prints the grid it fills. One JSON array per non-empty grid
+// cell, rows then columns, in grid coordinates (sheet row r, column c counted from 1
+// sit in grid row r, column c):
+//   [row, col, "text"]
+// then one last line
+//   {"rows": RowCount, "cols": ColCount, "merged": [[col, row, spanx, spany], ...],
+//    "pictures": [[col, row, "type", width, height], ...], "orientation": "portrait"}
+// Cells are rendered in the English locale unless --locale fr is given, so the output
+// does not depend on the machine.
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "grid/sheet_grid.h"
+#include "xls/access/grid_import.h"
+#include "xls/tools/xlsdump.h"
+
+namespace {
+
+void JsonString(std::ostream& out, const std::string& s) {
+  out << '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out << buf;
+        } else {
+          out << static_cast<char>(c);
+        }
+    }
+  }
+  out << '"';
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Run(const std::vector<std::string>& args) {
+  std::string file, sheet, locale = "en";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "--sheet" || args[i] == "--locale") && i + 1 < args.size()) {
+      (args[i] == "--sheet" ? sheet : locale) = args[i + 1];
+      ++i;
+    } else if (file.empty() && !args[i].starts_with("--")) {
+      file = args[i];
+    } else {
+      file.clear();
+      break;
+    }
+  }
+  if (file.empty() || (locale != "en" && locale != "fr")) {
+    std::cerr << "usage: xlsdump grid FILE [--sheet N|NAME] [--locale en|fr]\n";
+    return 2;
+  }
+  grid::TSheetGrid g;
+  xls::TXlsGridImport import;
+  import.Grid = &g;
+  import.Options.ImportClearCells = false;
+  import.RouteTextFileNames = false;
+  import.Settings = locale == "fr" ? &xls::TFormatSettings::French() : &xls::TFormatSettings::English();
+  if (sheet.empty())
+    import.XLSImport(file);
+  else if (AllDigits(sheet))
+    import.XLSImport(file, std::stoi(sheet));
+  else
+    import.XLSImport(file, sheet);
+
+  auto& out = std::cout;
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) {
+      const std::string& t = g.Cells(c, r);
+      if (t.empty()) continue;
+      out << '[' << r << ", " << c << ", ";
+      JsonString(out, t);
+      out << "]\n";
+    }
+  std::vector<grid::TMergedCell> merged = g.MergedCells();
+  std::sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) {
+    return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+  });
+  out << "{\"rows\": " << g.RowCount() << ", \"cols\": " << g.ColCount() << ", \"merged\": [";
+  for (std::size_t i = 0; i < merged.size(); ++i)
+    out << (i ? ", " : "") << '[' << merged[i].Col << ", " << merged[i].Row << ", " << merged[i].SpanX << ", "
+        << merged[i].SpanY << ']';
+  out << "], \"pictures\": [";
+  const auto pictures = g.Pictures();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    out << (i ? ", " : "") << '[' << pictures[i].Col << ", " << pictures[i].Row << ", ";
+    JsonString(out, pictures[i].Picture->Type);
+    out << ", " << pictures[i].Picture->Width << ", " << pictures[i].Picture->Height << ']';
+  }
+  out << "], \"orientation\": \"" << (g.PrintSettings().Orientation == grid::poLandscape ? "landscape" : "portrait")
+      << "\"}\n";
+  return 0;
+}
+
+const xlsdump::Register reg{"grid", "grid FILE [--sheet N|NAME] [--locale en|fr]", &Run};
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "xls/book/references.h"
 #include "base/byte_stream.h"
 #include "base/excel_exception.h"
+#include "base/text.h"
 
 namespace xls {
 namespace {
@@ -88,7 +89,7 @@ const char* PictureKind(TXlsImgTypes t) {
 
 std::string UpperCaseUtf8(const std::string& s) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-  const std::u16string wide = FromUtf8(s);
+  const std::u16string wide = Utf8ToUtf16(s);
   std::u16string up;
   up.reserve(wide.size());
   for (std::size_t i = 0; i < wide.size(); ++i) {

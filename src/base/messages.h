@@ -35,9 +35,17 @@ inline constexpr std::string_view kErrInvalidColumn = "Invalid Column (%d)";
 inline constexpr std::string_view kErrFormulaNotSupported =
     "Formula at Row %d, column %d is not supported. Token Id: 0x%s";
 
-// The workbook interface.
+// Pictures.
+inline constexpr std::string_view kErrWmfInvalid = "Wmf file is invalid";
+inline constexpr std::string_view kErrBmpInvalid = "Bmp file is invalid";
+
+// The workbook interface and the grid import.
 inline constexpr std::string_view kErrIndexRange = "The index \"%d\" of the property \"%s\" is not in the range %d-%d";
 inline constexpr std::string_view kErrSheetNameExists = "Sheet name already exists: %s";
 inline constexpr std::string_view kErrInvalidTypecast = "Invalid class typecast";
+inline constexpr std::string_view kErrNotImplemented = "%s is not implemented: this program only reads workbooks";
+inline constexpr std::string_view kErrInvalidSheetName = "Invalid sheet name: \"%s\"";
+inline constexpr std::string_view kErrNoGrid = "There is no grid assigned to this component";
+inline constexpr std::string_view kErrNotHandled = "Not handled";
 
 }  // namespace xls

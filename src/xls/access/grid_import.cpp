@@ -127,7 +127,7 @@ void TXlsGridImport::XLSImport(const std::string& FileName) { Import(FileName, -
 void TXlsGridImport::XLSImport(const std::string& FileName, int SheetNumber) { Import(FileName, SheetNumber, {}); }
 
 void TXlsGridImport::XLSImport(const std::string& FileName, const std::string& SheetName) {
-  if (SheetName.empty()) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  if (SheetName.empty()) Fail(kErrInvalidSheetName, {SheetName});
   Import(FileName, 0, SheetName);
 }
 
@@ -152,7 +152,7 @@ void TXlsGridImport::LoadSheetNames(const std::string& FileName) {
 }
 
 void TXlsGridImport::Import(const std::string& FileName, int SheetNumber, const std::string& SheetName) {
-  if (!Grid) Fail("There is no grid assigned to this component");
+  if (!Grid) Fail(kErrNoGrid);
   TXLSFile file(Settings);
   file.Connect();
   Open(file, FileName);
@@ -173,7 +173,7 @@ void TXlsGridImport::Import(const std::string& FileName, int SheetNumber, const 
   }
   FWorkSheetNum = 1;
   FWorkSheet = 1;
-  if (!SheetName.empty() && !found) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  if (!SheetName.empty() && !found) Fail(kErrInvalidSheetName, {SheetName});
   if (SheetNumber < 1) SheetNumber = 1;
   if (SheetNumber > count) FailIndex(SheetNumber, "ActiveSheet", 1, count);
 
@@ -347,7 +347,7 @@ void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Targ
       h += -rowPx(row1) * a.Dy1 / 255.0 + rowPx(row2) * a.Dy2 / 255.0;
 
       const char* kind = PictureKind(type);
-      if (!kind) Fail("Not handled");
+      if (!kind) Fail(kErrNotHandled);
       const std::vector<std::uint8_t>& bytes = data.Bytes();
       if (type == xli_Emf || type == xli_Wmf)
         pic.Data = MetafileFromRecord(bytes, type == xli_Wmf);

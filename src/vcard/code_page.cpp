@@ -13,6 +13,11 @@ constexpr char16_t kHigh[32] = {
 };
 }  // namespace
 
+char32_t FromWindows1252(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] != 0) return kHigh[byte - 0x80];
+  return byte;
+}
+
 std::optional<unsigned char> ToWindows1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
   for (unsigned i = 0; i < 32; ++i)

@@ -9,6 +9,10 @@
 
 namespace vcard {
 
+// The code point of a Windows-1252 byte; the five bytes the code page leaves
+// undefined keep their C1 code points.
+char32_t FromWindows1252(unsigned char byte);
+
 // The Windows-1252 byte of a code point, or nothing when the code page lacks it.
 std::optional<unsigned char> ToWindows1252(char32_t cp);
 

@@ -23,10 +23,13 @@ LAYERS = {
     "grid": ["base"],
     "xls/access": ["xls/book", "grid"],
     "vcard": ["base"],
+    "xlsx": ["xls/sheet"],
+    "csv": ["base"],
     "app": ["xls/access", "grid", "vcard"],
     "app/cli": ["app"],
     "app/gui": ["app"],
-    "xls/tools": ["xls/access"],
+    "xls/tools": ["xls/access", "xlsx", "csv"],
+    "vcard/tools": ["vcard"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

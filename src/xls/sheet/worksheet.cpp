@@ -11,14 +11,8 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kIdObj = 0x005D;
-constexpr std::uint16_t kIdDrawing = 0x00EC;
 constexpr std::uint16_t kIdNote = 0x001C;
-constexpr std::uint16_t kIdCondFmt = 0x01B0;
-constexpr std::uint16_t kIdCF = 0x01B1;
 constexpr std::uint16_t kIdHLink = 0x01B8;
-constexpr std::uint16_t kIdHPageBreaks = 0x001B;
-constexpr std::uint16_t kIdVPageBreaks = 0x001A;
 constexpr std::uint16_t kIdDefColWidth = 0x0055;
 constexpr std::uint16_t kIdStandardWidth = 0x0099;
 constexpr std::uint16_t kIdDefRowHeight = 0x0225;
@@ -58,6 +52,17 @@ void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordLi
   f.Data = std::move(data);
 }
 
+// Widths and heights for the anchors, hidden ones counting 0.
+class TSizes : public TSheetSizes {
+ public:
+  explicit TSizes(TWorkSheet& s) : sheet_(s) {}
+  std::int64_t ColWidth(int aCol) const override { return sheet_.GetColWidth(aCol, true); }
+  std::int64_t RowHeight(int aRow) const override { return sheet_.GetRowHeight(aRow, true); }
+
+ private:
+  TWorkSheet& sheet_;
+};
+
 }  // namespace
 
 TWorkSheet::TWorkSheet(TWorkbookGlobals* aWorkbookGlobals) : TSheet(aWorkbookGlobals) {
@@ -95,6 +100,8 @@ void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& Record
   ExpandSharedFormulas();
   FLoad.reset();
   FixRows();
+  FNotes.FixDwgIds(FDrawing);
+  FDrawing.SaveObjectCoords(TSizes(*this));
 }
 
 bool TWorkSheet::LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load) {
@@ -142,26 +149,27 @@ void TWorkSheet::TakeDefaultSize(const TBaseRecord& aRecord) {
 bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad& Load) {
   const std::uint16_t id = aRecord->Id;
   switch (id) {
-    case kIdDrawing:
-      FDrawing.Add(std::move(aRecord));
+    case kIdMsoDrawing:
+      // The drawing reads on through its OBJ, TXO and further MSODRAWING records.
+      FDrawing.FGlobals = FWorkbookGlobals;
+      FDrawing.LoadFromStream(Load.Stream, Load.Header, *FSST, std::move(aRecord));
       return true;
     case kIdNote:
-      FNotes.Add(std::move(aRecord));
+      FNotes.AddRecord(TakeAs<TNoteRecord>(aRecord));
       return true;
     case kIdHLink:
-      FHLinks.Add(std::move(aRecord));
+      FHLinks.Add(TakeAs<THLinkRecord>(aRecord));
       return true;
     case kIdHPageBreaks:
-      FHPageBreaks.Add(std::move(aRecord));
+      FHPageBreaks.AddRecord(TakeAs<THPageBreakRecord>(aRecord));
       return true;
     case kIdVPageBreaks:
-      FVPageBreaks.Add(std::move(aRecord));
+      FVPageBreaks.AddRecord(TakeAs<TVPageBreakRecord>(aRecord));
       return true;
     case kIdCondFmt: {
       // The CF rules follow their CONDFMT record.
-      auto entry = std::make_unique<TCondFmtEntry>();
-      entry->CondFmt = std::move(aRecord);
-      while (Load.Header.Id == kIdCF) entry->Rules.Add(Load.Next());
+      auto entry = std::make_unique<TCondFmt>();
+      entry->LoadFromStream(Load.Stream, Load.Header, std::move(aRecord));
       FRanges.Add(std::move(entry));
       return true;
     }

@@ -5,7 +5,8 @@
 // text of the cell's XF ("" for the general format; ids 14 and 22 in the English
 // locale, so the output does not depend on the machine); formula is 1 for a formula
 // cell, whose value is its cached result. A last line lists the merged ranges as
-// {"merged": [[top, bottom, left, right], ...]}, 0-based and inclusive.
+// {"merged": [[top, bottom, left, right], ...]}, 0-based and inclusive. An .xlsx FILE
+// gives the same lines; a cell whose format id is built in but has no text shows "".
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -17,8 +18,11 @@
 #include "xls/sheet/formats.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/tools/xlsdump.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace {
+
+using xlsdump::JsonString;
 
 void JsonNumber(std::ostream& out, double d) {
   if (!std::isfinite(d)) {
@@ -43,6 +47,35 @@ std::string FormatText(xls::TWorkbookGlobals& g, int xf) {
   return g.FFormats.GetFormat(g.FXF[std::size_t(xf)]->FormatIndex(), xls::TFormatSettings::English());
 }
 
+int RunXlsx(const std::string& path, std::size_t index) {
+  const auto book = xlsx::TXlsxWorkbook::LoadFile(path);
+  if (index >= book->Sheets().size())
+    xls::Fail("The index \"%d\" of the property \"%s\" is not in the range %d-%d",
+              {index, "Sheets", 0, std::int64_t(book->Sheets().size()) - 1});
+  auto& out = std::cout;
+  const auto layout = book->ReadSheet(index, [&](const xlsx::TXlsxCell& cell) {
+    static const char* const kKinds[] = {"blank", "number", "text", "bool", "error"};
+    out << '[' << cell.Row << ", " << cell.Col << ", \"" << kKinds[int(cell.Kind)] << "\", ";
+    switch (cell.Kind) {
+      case xlsx::TXlsxCellKind::ckNumber: JsonNumber(out, cell.Number); break;
+      case xlsx::TXlsxCellKind::ckBoolean: out << (cell.Number != 0 ? "true" : "false"); break;
+      case xlsx::TXlsxCellKind::ckText:
+      case xlsx::TXlsxCellKind::ckError: JsonString(out, cell.Text); break;
+      default: out << "null";
+    }
+    out << ", ";
+    JsonString(out, book->NumberFormat(cell.XF, xls::TFormatSettings::English()));
+    out << ", " << (cell.IsFormula ? 1 : 0) << "]\n";
+  });
+  out << "{\"merged\": [";
+  for (std::size_t m = 0; m < layout.Merged.size(); ++m) {
+    const auto& rg = layout.Merged[m];
+    out << (m ? ", " : "") << '[' << rg.Top << ", " << rg.Bottom << ", " << rg.Left << ", " << rg.Right << ']';
+  }
+  out << "]}\n";
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {
     std::cerr << "usage: xlsdump cells FILE [SHEET]\n";
@@ -50,6 +83,7 @@ int Run(const std::vector<std::string>& args) {
   }
   std::size_t index = 0;
   if (args.size() == 2 && !xlsdump::ParseSheetIndex(args[1], index)) return 2;
+  if (xlsdump::IsZipFile(args[0])) return RunXlsx(args[0], index);
   xls::TWorkbook book;
   xls::LoadWorkbookFile(args[0], book);
   xls::TWorkSheet* ws = book.GetWorkSheets(index);

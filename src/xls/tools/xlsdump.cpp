@@ -2,10 +2,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <vector>
 #include <map>
 
 #include "base/excel_exception.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace xlsdump {
 namespace {
@@ -58,6 +62,12 @@ bool ParseSheetIndex(const std::string& arg, std::size_t& index) {
 }
 
 Register::Register(const char* name, const char* usage, Command run) { Registry()[name] = Entry{usage, run}; }
+
+bool IsZipFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
+}
 
 }  // namespace xlsdump
 

@@ -18,6 +18,8 @@ TOLERANCE = {
     "edr__Test_git_issue_477_sst_wrong_count.xls": "Error reading record",  # SST count > strings
     "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls": None,
     "xlrd__corrupted_error.xls": None,
+    # An .xlsx package renamed .xls: xlsdump recognises packages by content and reads it.
+    "poi__SampleSS.xlsx-renamed.xls": None,
 }
 
 

@@ -1,0 +1,627 @@
+#include "xlsx/xlsx_workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "base/byte_stream.h"
+#include "base/excel_exception.h"
+#include "xls/render/format_render.h"
+#include "xls/sheet/format_tables.h"
+#include "xls/storage/ole2_file.h"
+#include "xlsx/xml_stream.h"
+
+namespace xlsx {
+
+using xls::Fail;
+
+namespace {
+
+// Streams a part through a handler.
+void ParsePart(const TZipArchive& zip, const std::string& part, TXmlHandler& handler) {
+  TXmlStream xml(part, handler);
+  zip.ReadPart(part, [&](const char* d, std::size_t n) { xml.Feed(d, n); });
+  xml.Finish();
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool ParseInt(std::string_view s, int& out) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool IsTrue(std::string_view v) { return v == "1" || v == "true" || v == "on"; }
+
+// The folder of a part, with its trailing "/": "xl/workbook.xml" -> "xl/".
+std::string FolderOf(std::string_view part) {
+  const auto slash = part.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// A relationship target resolved against the folder of its source part.
+std::string ResolveTarget(std::string_view sourcePart, std::string_view target) {
+  std::string path = (!target.empty() && target.front() == '/') ? std::string(target.substr(1))
+                                                                  : FolderOf(sourcePart) + std::string(target);
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string seg = path.substr(start, end - start);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
+std::string RelsPartOf(std::string_view part) {
+  const auto slash = part.rfind('/');
+  const std::string_view dir = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
+  const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+  return std::string(dir) + "_rels/" + std::string(file) + ".rels";
+}
+
+struct TRelationship {
+  std::string Id, Type, Target;
+};
+
+class TRelsHandler : public TXmlHandler {
+ public:
+  std::vector<TRelationship> Rels;
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    if (name == "Relationship" && a.Get("TargetMode") != "External")
+      Rels.push_back({std::string(a.Get("Id")), std::string(a.Get("Type")), std::string(a.Get("Target"))});
+  }
+  void EndElement(std::string_view) override {}
+  void Text(std::string_view) override {}
+  bool WantText() const override { return false; }
+};
+
+std::vector<TRelationship> ReadRels(const TZipArchive& zip, const std::string& part) {
+  TRelsHandler h;
+  const std::string rels = RelsPartOf(part);
+  if (zip.HasPart(rels)) ParsePart(zip, rels, h);
+  return h.Rels;
+}
+
+class TWorkbookHandler : public TXmlHandler {
+ public:
+  struct Sheet {
+    std::string Name, State, RelId;
+  };
+  std::vector<Sheet> Sheets;
+  bool Dates1904 = false;
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    if (name == "sheet") {
+      std::string state(a.Get("state"));
+      if (state.empty()) state = "visible";
+      Sheets.push_back({std::string(a.Get("name")), state, std::string(a.Get("id"))});
+    } else if (name == "workbookPr") {
+      Dates1904 = IsTrue(a.Get("date1904"));
+    }
+  }
+  void EndElement(std::string_view) override {}
+  void Text(std::string_view) override {}
+  bool WantText() const override { return false; }
+};
+
+// Collects the text of <t> elements inside a string item, leaving out phonetic runs.
+class TRichTextCollector {
+ public:
+  void Start(std::string_view name) {
+    if (name == "rPh") ++phonetic_;
+    else if (name == "t" && phonetic_ == 0) in_text_ = true;
+  }
+  void End(std::string_view name) {
+    if (name == "rPh" && phonetic_ > 0) --phonetic_;
+    else if (name == "t") in_text_ = false;
+  }
+  bool Wants() const { return in_text_; }
+  void Add(std::string_view s) { text_.append(s); }
+  std::string Take() {
+    std::string out = UnescapeText(text_);
+    text_.clear();
+    in_text_ = false;
+    phonetic_ = 0;
+    return out;
+  }
+
+ private:
+  std::string text_;
+  bool in_text_ = false;
+  int phonetic_ = 0;
+};
+
+class TSharedStringsHandler : public TXmlHandler {
+ public:
+  explicit TSharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+  void StartElement(std::string_view name, const TXmlAttributes&) override {
+    if (name == "si") in_item_ = true;
+    else if (in_item_) text_.Start(name);
+  }
+  void EndElement(std::string_view name) override {
+    if (name == "si") {
+      out_.push_back(text_.Take());
+      in_item_ = false;
+    } else if (in_item_) {
+      text_.End(name);
+    }
+  }
+  void Text(std::string_view s) override { text_.Add(s); }
+  bool WantText() const override { return in_item_ && text_.Wants(); }
+
+ private:
+  std::vector<std::string>& out_;
+  TRichTextCollector text_;
+  bool in_item_ = false;
+};
+
+class TStylesHandler : public TXmlHandler {
+ public:
+  std::map<int, std::string> Custom;
+  std::vector<int> XfFormats;
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    if (name == "numFmt") {
+      int id = 0;
+      if (ParseInt(a.Get("numFmtId"), id)) Custom[id] = std::string(a.Get("formatCode"));
+    } else if (name == "cellXfs") {
+      in_cell_xfs_ = true;
+    } else if (name == "xf" && in_cell_xfs_) {
+      int id = 0;
+      if (!ParseInt(a.Get("numFmtId"), id)) id = 0;
+      XfFormats.push_back(id);
+    }
+  }
+  void EndElement(std::string_view name) override {
+    if (name == "cellXfs") in_cell_xfs_ = false;
+  }
+  void Text(std::string_view) override {}
+  bool WantText() const override { return false; }
+
+ private:
+  bool in_cell_xfs_ = false;
+};
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + (long long)doe - 719468;
+}
+
+// An ISO 8601 date or date-time ("2024-03-01T12:30:00") as a serial date.
+bool ParseIsoDate(std::string_view s, bool dates1904, double& out) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  auto num = [&](std::size_t pos, std::size_t len, int& v) {
+    return pos + len <= s.size() && ParseInt(s.substr(pos, len), v);
+  };
+  if (!(num(0, 4, y) && s.size() >= 10 && s[4] == '-' && num(5, 2, mo) && s[7] == '-' && num(8, 2, d))) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  if (s.size() > 10) {
+    if (s[10] != 'T' && s[10] != ' ') return false;
+    if (!(num(11, 2, h) && s.size() >= 16 && s[13] == ':' && num(14, 2, mi))) return false;
+    if (s.size() > 16) {
+      if (s[16] != ':') return false;
+      std::string_view rest = s.substr(17);
+      while (!rest.empty() && (rest.back() == 'Z')) rest.remove_suffix(1);
+      if (!ParseDouble(rest, sec)) return false;
+    }
+  }
+  double serial = double(DaysFromCivil(y, unsigned(mo), unsigned(d)) - DaysFromCivil(1899, 12, 30));
+  if (dates1904) serial -= xls::kDates1904Offset;
+  out = serial + (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCellRef(std::string_view Ref, int& Row, int& Col) {
+  std::size_t i = 0;
+  long long col = 0;
+  while (i < Ref.size() && Ref[i] == '$') ++i;
+  const std::size_t letters = i;
+  while (i < Ref.size() && ((Ref[i] >= 'A' && Ref[i] <= 'Z') || (Ref[i] >= 'a' && Ref[i] <= 'z'))) {
+    const char c = char(Ref[i] & ~0x20);
+    col = col * 26 + (c - 'A' + 1);
+    if (col > kXlsxMaxCols) return false;
+    ++i;
+  }
+  if (i == letters) return false;
+  while (i < Ref.size() && Ref[i] == '$') ++i;
+  long long row = 0;
+  const std::size_t digits = i;
+  while (i < Ref.size() && Ref[i] >= '0' && Ref[i] <= '9') {
+    row = row * 10 + (Ref[i] - '0');
+    if (row > kXlsxMaxRows) return false;
+    ++i;
+  }
+  if (i != Ref.size()) return false;
+  Col = int(col - 1);
+  if (i == digits) return true;  // column only
+  if (row < 1) return false;
+  Row = int(row - 1);
+  return true;
+}
+
+std::string UnescapeText(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '_' && i + 6 < Text.size() && Text[i + 1] == 'x' && Text[i + 6] == '_') {
+      int v = 0;
+      bool ok = true;
+      for (std::size_t k = 2; k < 6; ++k) {
+        const int h = hex(Text[i + k]);
+        if (h < 0) ok = false;
+        v = v * 16 + h;
+      }
+      if (ok) {
+        // Code units of the basic plane; surrogates are no characters of their own.
+        if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;
+        if (v < 0x80) {
+          out += char(v);
+        } else if (v < 0x800) {
+          out += char(0xC0 | (v >> 6));
+          out += char(0x80 | (v & 0x3F));
+        } else {
+          out += char(0xE0 | (v >> 12));
+          out += char(0x80 | ((v >> 6) & 0x3F));
+          out += char(0x80 | (v & 0x3F));
+        }
+        i += 6;
+        continue;
+      }
+    }
+    out += Text[i];
+  }
+  return out;
+}
+
+namespace {
+
+bool IsCompoundDocument(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return size >= 8 && std::equal(sig, sig + 8, data);
+}
+
+// A password-protected package is a compound document with an EncryptedPackage stream.
+bool HoldsEncryptedPackage(const std::uint8_t* data, std::size_t size) {
+  try {
+    xls::TMemoryStream stream(data, size);
+    xls::TOle2File ole(stream, true);
+    if (!ole.NotXls97())
+      for (const auto& e : ole.StreamEntries())
+        if (xls::TOle2Directory::SameName(e.Name, u"EncryptedPackage")) return true;
+  } catch (const xls::EExcelException&) {
+  }
+  return false;
+}
+
+void RefuseCompoundDocument(const std::vector<std::uint8_t>& bytes) {
+  if (HoldsEncryptedPackage(bytes.data(), bytes.size())) Fail("File is password protected");
+  Fail("File is not a valid .xlsx workbook: %s", {"it is a compound document"});
+}
+
+std::vector<std::uint8_t> CheckedBytes(std::vector<std::uint8_t> bytes) {
+  if (IsCompoundDocument(bytes.data(), bytes.size())) RefuseCompoundDocument(bytes);
+  if (!LooksLikeZip(bytes.data(), bytes.size())) Fail("File is not a valid .xlsx workbook: %s", {"not a ZIP archive"});
+  return bytes;
+}
+
+}  // namespace
+
+bool IsXlsxPackage(const std::uint8_t* Data, std::size_t Size) {
+  return LooksLikeZip(Data, Size) || (IsCompoundDocument(Data, Size) && HoldsEncryptedPackage(Data, Size));
+}
+
+TXlsxWorkbook::TXlsxWorkbook(std::vector<std::uint8_t> Bytes, TZipLimits Limits)
+    : zip_(CheckedBytes(std::move(Bytes)), Limits) {
+  LoadWorkbookPart();
+}
+
+std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::LoadFile(const std::string& Path, TZipLimits Limits) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) Fail("Cannot open file \"%s\"", {Path});
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::make_unique<TXlsxWorkbook>(std::move(bytes), Limits);
+}
+
+void TXlsxWorkbook::LoadWorkbookPart() {
+  if (zip_.HasPart("mimetype") && zip_.ReadPartText("mimetype").rfind("application/vnd.oasis.opendocument", 0) == 0)
+    Fail("File is not a valid .xlsx workbook: %s", {"it is an OpenDocument file"});
+  for (const auto& rel : ReadRels(zip_, "")) {
+    if (EndsWith(rel.Type, "/officeDocument")) {
+      workbook_part_ = ResolveTarget("", rel.Target);
+      break;
+    }
+  }
+  if (workbook_part_.empty() || !zip_.HasPart(workbook_part_)) {
+    if (zip_.HasPart("xl/workbook.xml")) workbook_part_ = "xl/workbook.xml";
+    else Fail("The part \"%s\" is missing from the workbook", {workbook_part_.empty() ? "xl/workbook.xml" : workbook_part_});
+  }
+  TWorkbookHandler wb;
+  ParsePart(zip_, workbook_part_, wb);
+  dates1904_ = wb.Dates1904;
+
+  std::string stringsPart, stylesPart;
+  std::map<std::string, TRelationship> byId;
+  for (const auto& rel : ReadRels(zip_, workbook_part_)) {
+    byId[rel.Id] = rel;
+    if (EndsWith(rel.Type, "/sharedStrings")) stringsPart = ResolveTarget(workbook_part_, rel.Target);
+    else if (EndsWith(rel.Type, "/styles")) stylesPart = ResolveTarget(workbook_part_, rel.Target);
+  }
+  for (const auto& s : wb.Sheets) {
+    TXlsxSheetInfo info;
+    info.Name = s.Name;
+    info.State = s.State;
+    auto it = byId.find(s.RelId);
+    if (it != byId.end()) {
+      const std::string& type = it->second.Type;
+      info.PartName = ResolveTarget(workbook_part_, it->second.Target);
+      info.Kind = EndsWith(type, "/worksheet")     ? TXlsxSheetKind::skWorksheet
+                  : EndsWith(type, "/chartsheet")  ? TXlsxSheetKind::skChartsheet
+                  : EndsWith(type, "/dialogsheet") ? TXlsxSheetKind::skDialogsheet
+                  : EndsWith(type, "/xlMacrosheet") || EndsWith(type, "/macrosheet") ? TXlsxSheetKind::skMacrosheet
+                                                                                     : TXlsxSheetKind::skOther;
+    } else {
+      info.Kind = TXlsxSheetKind::skOther;
+    }
+    sheets_.push_back(std::move(info));
+  }
+  if (stringsPart.empty() && zip_.HasPart("xl/sharedStrings.xml")) stringsPart = "xl/sharedStrings.xml";
+  if (stylesPart.empty() && zip_.HasPart("xl/styles.xml")) stylesPart = "xl/styles.xml";
+  if (!stringsPart.empty() && zip_.HasPart(stringsPart)) LoadSharedStrings(stringsPart);
+  if (!stylesPart.empty() && zip_.HasPart(stylesPart)) LoadStyles(stylesPart);
+}
+
+void TXlsxWorkbook::LoadSharedStrings(const std::string& Part) {
+  TSharedStringsHandler h(strings_);
+  ParsePart(zip_, Part, h);
+}
+
+void TXlsxWorkbook::LoadStyles(const std::string& Part) {
+  TStylesHandler h;
+  ParsePart(zip_, Part, h);
+  custom_formats_ = std::move(h.Custom);
+  xf_formats_ = std::move(h.XfFormats);
+}
+
+std::string TXlsxWorkbook::NumberFormat(int XF, const xls::TFormatSettings& Locale) const {
+  if (XF < 0 || std::size_t(XF) >= xf_formats_.size()) return {};
+  const int id = xf_formats_[std::size_t(XF)];
+  auto it = custom_formats_.find(id);
+  if (it != custom_formats_.end()) return it->second == "General" ? std::string() : it->second;
+  return xls::BuiltInFormat(id, Locale);
+}
+
+namespace {
+
+class TSheetHandler : public TXmlHandler {
+ public:
+  TSheetHandler(const std::vector<std::string>& strings, bool dates1904,
+                const std::function<void(const TXlsxCell&)>& onCell, TXlsxSheetLayout& layout)
+      : strings_(strings), dates1904_(dates1904), on_cell_(onCell), layout_(layout) {}
+
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    if (in_cell_) {
+      if (name == "v") {
+        in_value_ = true;
+        value_.clear();
+      } else if (name == "f") {
+        cell_.IsFormula = true;
+      } else if (name == "is") {
+        in_inline_ = true;
+      } else if (in_inline_) {
+        inline_.Start(name);
+      }
+      return;
+    }
+    if (name == "row") {
+      int r = 0;
+      if (const char* v = a.Find("r"); v && ParseInt(v, r) && r >= 1 && r <= kXlsxMaxRows) row_ = r - 1;
+      else row_ = row_ + 1;  // rows without a number follow the previous one
+      next_col_ = 0;
+      row_ok_ = row_ >= 0 && row_ < kXlsxMaxRows;
+      double ht = 0;
+      if (row_ok_ && ParseDouble(a.Get("ht"), ht) && ht >= 0 && (IsTrue(a.Get("customHeight")) || ht > 0))
+        layout_.RowHeights[row_] = ht;
+    } else if (name == "c") {
+      StartCell(a);
+    } else if (name == "mergeCell") {
+      AddMerge(a.Get("ref"));
+    } else if (name == "col") {
+      int lo = 0, hi = 0;
+      double w = 0;
+      if (ParseInt(a.Get("min"), lo) && ParseInt(a.Get("max"), hi) && lo >= 1 && hi >= lo && lo <= kXlsxMaxCols) {
+        if (hi > kXlsxMaxCols) hi = kXlsxMaxCols;
+        if (!ParseDouble(a.Get("width"), w) || w < 0) w = 0;
+        layout_.Columns.push_back({lo - 1, hi - 1, w, IsTrue(a.Get("hidden"))});
+      }
+    } else if (name == "sheetFormatPr") {
+      double v = 0;
+      if (ParseDouble(a.Get("defaultRowHeight"), v) && v >= 0) layout_.DefaultRowHeight = v;
+      if (ParseDouble(a.Get("defaultColWidth"), v) && v >= 0) layout_.DefaultColWidth = v;
+    }
+  }
+
+  void EndElement(std::string_view name) override {
+    if (!in_cell_) return;
+    if (name == "v") {
+      in_value_ = false;
+    } else if (name == "is") {
+      in_inline_ = false;
+      inline_text_ = inline_.Take();
+      has_inline_ = true;
+    } else if (in_inline_) {
+      inline_.End(name);
+    } else if (name == "c") {
+      EndCell();
+    }
+  }
+
+  void Text(std::string_view s) override {
+    if (in_value_) value_.append(s);
+    else inline_.Add(s);
+  }
+  bool WantText() const override { return in_cell_ && (in_value_ || (in_inline_ && inline_.Wants())); }
+
+ private:
+  void StartCell(const TXmlAttributes& a) {
+    in_cell_ = true;
+    cell_ = TXlsxCell();
+    value_.clear();
+    inline_text_.clear();
+    has_inline_ = false;
+    int r = row_, c = next_col_;
+    cell_ok_ = row_ok_;
+    if (const char* ref = a.Find("r")) {
+      r = row_ < 0 ? 0 : row_;
+      cell_ok_ = ParseCellRef(ref, r, c);
+      if (row_ < 0) row_ = r;
+    }
+    if (r < 0) r = 0;
+    cell_ok_ = cell_ok_ && r < kXlsxMaxRows && c >= 0 && c < kXlsxMaxCols;
+    cell_.Row = r;
+    cell_.Col = c;
+    next_col_ = c + 1;
+    type_ = std::string(a.Get("t"));
+    int s = 0;
+    cell_.XF = ParseInt(a.Get("s"), s) && s >= 0 ? s : 0;
+  }
+
+  void EndCell() {
+    in_cell_ = false;
+    in_value_ = false;
+    in_inline_ = false;
+    if (!cell_ok_) return;  // outside the sheet's limits
+    if (type_ == "s") {
+      int idx = -1;
+      // An index outside the table gives an empty cell rather than a read past it.
+      if (ParseInt(value_, idx) && idx >= 0 && std::size_t(idx) < strings_.size()) {
+        cell_.Kind = TXlsxCellKind::ckText;
+        cell_.Text = strings_[std::size_t(idx)];
+      }
+    } else if (type_ == "inlineStr") {
+      if (has_inline_) {
+        cell_.Kind = TXlsxCellKind::ckText;
+        cell_.Text = inline_text_;
+      } else if (!value_.empty()) {
+        cell_.Kind = TXlsxCellKind::ckText;
+        cell_.Text = UnescapeText(value_);
+      }
+    } else if (type_ == "str") {
+      if (!value_.empty() || cell_.IsFormula) {
+        cell_.Kind = TXlsxCellKind::ckText;
+        cell_.Text = UnescapeText(value_);
+        if (value_.empty() && !cell_.IsFormula) cell_.Kind = TXlsxCellKind::ckBlank;
+      }
+    } else if (type_ == "b") {
+      if (!value_.empty()) {
+        cell_.Kind = TXlsxCellKind::ckBoolean;
+        cell_.Number = IsTrue(value_) ? 1 : 0;
+      }
+    } else if (type_ == "e") {
+      if (!value_.empty()) {
+        cell_.Kind = TXlsxCellKind::ckError;
+        cell_.Text = value_;
+      }
+    } else if (type_ == "d") {
+      if (!value_.empty()) {
+        if (ParseIsoDate(value_, dates1904_, cell_.Number)) {
+          cell_.Kind = TXlsxCellKind::ckNumber;
+        } else {
+          cell_.Kind = TXlsxCellKind::ckText;
+          cell_.Text = value_;
+        }
+      }
+    } else if (!value_.empty()) {
+      if (ParseDouble(value_, cell_.Number)) {
+        cell_.Kind = TXlsxCellKind::ckNumber;
+      } else {
+        cell_.Kind = TXlsxCellKind::ckText;
+        cell_.Text = value_;
+      }
+    }
+    if (cell_.Row > layout_.MaxRow) layout_.MaxRow = cell_.Row;
+    if (cell_.Col > layout_.MaxCol) layout_.MaxCol = cell_.Col;
+    on_cell_(cell_);
+  }
+
+  void AddMerge(std::string_view ref) {
+    const auto colon = ref.find(':');
+    if (colon == std::string_view::npos) return;
+    TXlsxRange m;
+    if (!ParseCellRef(ref.substr(0, colon), m.Top, m.Left) || !ParseCellRef(ref.substr(colon + 1), m.Bottom, m.Right))
+      return;
+    if (m.Bottom < m.Top) std::swap(m.Bottom, m.Top);
+    if (m.Right < m.Left) std::swap(m.Right, m.Left);
+    if (m.Bottom == m.Top && m.Right == m.Left) return;
+    layout_.Merged.push_back(m);
+    if (m.Bottom > layout_.MaxRow) layout_.MaxRow = m.Bottom;
+    if (m.Right > layout_.MaxCol) layout_.MaxCol = m.Right;
+  }
+
+  const std::vector<std::string>& strings_;
+  bool dates1904_;
+  const std::function<void(const TXlsxCell&)>& on_cell_;
+  TXlsxSheetLayout& layout_;
+  int row_ = -1;
+  int next_col_ = 0;
+  bool row_ok_ = true;
+  bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false, cell_ok_ = false;
+  TXlsxCell cell_;
+  std::string type_, value_, inline_text_;
+  TRichTextCollector inline_;
+};
+
+}  // namespace
+
+TXlsxSheetLayout TXlsxWorkbook::ReadSheet(std::size_t Index,
+                                          const std::function<void(const TXlsxCell&)>& OnCell) const {
+  TXlsxSheetLayout layout;
+  if (Index >= sheets_.size()) return layout;
+  const TXlsxSheetInfo& info = sheets_[Index];
+  if (info.Kind != TXlsxSheetKind::skWorksheet || info.PartName.empty()) return layout;
+  TSheetHandler h(strings_, dates1904_, OnCell, layout);
+  ParsePart(zip_, info.PartName, h);
+  return layout;
+}
+
+}  // namespace xlsx

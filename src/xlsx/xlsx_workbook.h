@@ -1,0 +1,111 @@
+// An Office Open XML workbook (.xlsx): the package's workbook part with its sheet list
+// and date system, the shared strings, the cell formats, and one worksheet at a time,
+// whose cells are streamed to the caller instead of being kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xls/render/format_settings.h"
+#include "xlsx/zip_archive.h"
+
+namespace xlsx {
+
+enum class TXlsxSheetKind { skWorksheet, skChartsheet, skDialogsheet, skMacrosheet, skOther };
+
+struct TXlsxSheetInfo {
+  std::string Name;
+  std::string State = "visible";  // "visible", "hidden" or "veryHidden"
+  TXlsxSheetKind Kind = TXlsxSheetKind::skWorksheet;
+  std::string PartName;  // empty when the relationship is missing
+};
+
+enum class TXlsxCellKind { ckBlank, ckNumber, ckText, ckBoolean, ckError };
+
+// One cell as stored; rows and columns from 0. A formula cell carries its cached
+// result (blank when the writer stored none).
+struct TXlsxCell {
+  int Row = 0;
+  int Col = 0;
+  TXlsxCellKind Kind = TXlsxCellKind::ckBlank;
+  double Number = 0.0;  // numbers; Booleans as 0 / 1
+  std::string Text;     // texts and error codes ("#N/A")
+  int XF = 0;           // index into the cell formats
+  bool IsFormula = false;
+};
+
+// Inclusive cell range, from 0.
+struct TXlsxRange {
+  int Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+struct TXlsxColumn {
+  int First = 0, Last = 0;  // from 0, inclusive
+  double Width = 0.0;       // characters
+  bool Hidden = false;
+};
+
+// What a worksheet holds besides its cells.
+struct TXlsxSheetLayout {
+  std::vector<TXlsxRange> Merged;
+  double DefaultRowHeight = 15.0;  // points
+  double DefaultColWidth = 0.0;    // characters; 0 when the sheet does not say
+  std::map<int, double> RowHeights;  // row -> points, for rows with a height of their own
+  std::vector<TXlsxColumn> Columns;
+  int MaxRow = -1;  // last row and column holding a cell or a merge; -1 when none
+  int MaxCol = -1;
+};
+
+// The sheet's limits; references beyond them are ignored.
+inline constexpr int kXlsxMaxRows = 1048576;
+inline constexpr int kXlsxMaxCols = 16384;
+
+class TXlsxWorkbook {
+ public:
+  // Opens a package held in memory. A compound document holding an encrypted package
+  // fails with "File is password protected"; other failures name what is wrong.
+  explicit TXlsxWorkbook(std::vector<std::uint8_t> Bytes, TZipLimits Limits = {});
+  static std::unique_ptr<TXlsxWorkbook> LoadFile(const std::string& Path, TZipLimits Limits = {});
+
+  const std::vector<TXlsxSheetInfo>& Sheets() const { return sheets_; }
+  bool Dates1904() const { return dates1904_; }
+  std::size_t SharedStringCount() const { return strings_.size(); }
+
+  // The number format text of a cell format index; "" for the general format and for
+  // an index outside the table. Built-in ids 14 and 22 come from the locale.
+  std::string NumberFormat(int XF, const xls::TFormatSettings& Locale) const;
+
+  // Streams the cells of sheet Index (from 0) in file order and returns its layout.
+  // A sheet that is no worksheet, or has no part, gives no cells.
+  TXlsxSheetLayout ReadSheet(std::size_t Index, const std::function<void(const TXlsxCell&)>& OnCell) const;
+
+ private:
+  void LoadWorkbookPart();
+  void LoadSharedStrings(const std::string& Part);
+  void LoadStyles(const std::string& Part);
+
+  TZipArchive zip_;
+  std::string workbook_part_;
+  std::vector<TXlsxSheetInfo> sheets_;
+  bool dates1904_ = false;
+  std::vector<std::string> strings_;
+  std::map<int, std::string> custom_formats_;
+  std::vector<int> xf_formats_;  // cell format index -> number format id
+};
+
+// Whether the bytes are an Office Open XML package: a ZIP archive, or a compound
+// document holding an encrypted one.
+bool IsXlsxPackage(const std::uint8_t* Data, std::size_t Size);
+
+// Reads "AB12" into a 0-based column and row; false when it is no reference within
+// the sheet's limits. A reference without row digits sets only the column.
+bool ParseCellRef(std::string_view Ref, int& Row, int& Col);
+
+// "_x000D_" escapes of the format, undone in place.
+std::string UnescapeText(std::string_view Text);
+
+}  // namespace xlsx

@@ -103,6 +103,7 @@ std::string Quoted(std::string_view s) {
   return out + "\"";
 }
 
+// An error literal; codes without one get a text of their own.
 std::string ErrorText(std::uint8_t aCode) {
   const char* text = ErrorCodeText(aCode);
   return text ? text : "#VANTREL_UNKNOWN";

@@ -252,8 +252,10 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     const int gr = GR + r - XR;
     // A row without cells renders every cell empty; only its merges matter.
     const bool rowHasCells = Workbook.ColIndexCount(r) > 0;
-    const int rowFormat = Workbook.GetRowFormat(r);
-    for (int c = XC; c <= K; ++c) {
+    // With text only imported, a row without cells and merges writes nothing.
+    const bool walk = rowHasCells || Options.ImportCellProperties || Workbook.RowHasMergedCells(r);
+    const int rowFormat = walk ? Workbook.GetRowFormat(r) : 0;
+    for (int c = XC; walk && c <= K; ++c) {
       const int gc = GC + c - XC;
       const TXlsCellRange m = Workbook.GetCellMergedBounds(r, c);
       // A cell covered by a merge that starts elsewhere shows nothing: in the fresh
@@ -334,7 +336,7 @@ void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Targ
     const int gr = GR + startRow - XR;
     try {
       grid::TGridPicture& pic = Target.CreatePicture(gc, gr);
-      Target.MergeCells(gc, gr, spanx, spany);
+      if (spanx > 1 || spany > 1) Target.MergeCells(gc, gr, spanx, spany);
 
       auto colPx = [&](int c) { return Workbook.GetColumnWidthHiddenIsZero(c) / kWidthUnitsPerPixel; };
       auto rowPx = [&](int r) {

@@ -368,6 +368,14 @@ TXlsCellRange TXLSFile::GetCellMergedBounds(int aRow, int aCol) {
   return {aCol, aRow, aCol, aRow};
 }
 
+bool TXLSFile::RowHasMergedCells(int aRow) {
+  if (!WorkSheet() || aRow < 1 || aRow > kMaxRow + 1) return false;
+  TSheetIndex& index = Index();
+  if (index.Ranges.empty()) return false;
+  index.MoveTo(aRow - 1);
+  return !index.Active.empty();
+}
+
 int TXLSFile::CellMergedListCount() {
   TWorkSheet* ws = WorkSheet();
   return ws ? ws->CellMergedListCount() : 0;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -319,8 +320,31 @@ void TForm1::ShowSheet() {
     if (m.SpanX > 1 || m.SpanY > 1) SheetGrid->setSpan(m.Row, m.Col, m.SpanY, m.SpanX);
 }
 
+void TForm1::WithProgress(const char* label, const std::function<void()>& action) {
+  Guarded([&] {
+    // Shown only once the job has run for half a second and is not about to end; it
+    // goes before any message the job ends with, a failure's included.
+    QProgressDialog dialog(Q(label), QString(), 0, 0, this);
+    dialog.setObjectName(QStringLiteral("Progress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(kProgressDelayMs);
+    struct TStop {
+      TConversion& conversion;
+      ~TStop() { conversion.SetProgress({}); }
+    } stop{*conversion_};
+    conversion_->SetProgress([&dialog](int done, int total) {
+      if (done >= total) return dialog.reset();
+      if (dialog.maximum() != total) dialog.setMaximum(total);
+      dialog.setValue(done);
+    });
+    action();
+  });
+}
+
 void TForm1::OpenWorkbook(const std::string& path) {
-  Guarded([&] { conversion_->OpenFile(path, ImporterFor(path)); });
+  WithProgress("Ouverture du fichier…", [&] { conversion_->OpenFile(path, ImporterFor(path)); });
 }
 
 void TForm1::Button1Click() {
@@ -330,7 +354,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() { Guarded([&] { conversion_->Button2Click(); }); }
-void TForm1::Button3Click() { Guarded([&] { conversion_->Button3Click(); }); }
+void TForm1::Button3Click() {
+  WithProgress("Exportation des contacts…", [&] { conversion_->Button3Click(); });
+}
 void TForm1::Button4Click() { Guarded([&] { conversion_->Button4Click(); }); }
 
 void TForm1::ChooseTarget() {

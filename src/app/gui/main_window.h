@@ -34,6 +34,8 @@ inline constexpr const char* kCaption = "Conversion XLS en VCard - By Tobrel - V
 inline constexpr int kEmptyColWidth = 30;
 inline constexpr int kEmptyRowHeight = 22;
 inline constexpr int kFixedColWidth = 10;
+// How long an import or export runs before it shows its progress, in milliseconds.
+inline constexpr int kProgressDelayMs = 500;
 
 class TForm1 final : public QWidget {
  public:
@@ -90,6 +92,9 @@ class TForm1 final : public QWidget {
   void Connect();
   // Runs a user action; whatever it throws is shown as a message and goes no further.
   void Guarded(const std::function<void()>& action);
+  // Runs a user action that may take long (an import, an export) guarded, with a
+  // progress dialog for the conversion's progress.
+  void WithProgress(const char* label, const std::function<void()>& action);
   void Changed(unsigned changes);
   // Shows the grid's new sheet: its cells, row heights, column widths and merges.
   void ShowSheet();

@@ -120,6 +120,8 @@ void TForm1::BuildControls() {
   SheetGrid->verticalHeader()->setDefaultSectionSize(kEmptyRowHeight);
   SheetGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   SheetGrid->horizontalHeader()->setMinimumSectionSize(4);
+  // The style's minimum row height would raise a sheet's low default rows.
+  SheetGrid->verticalHeader()->setMinimumSectionSize(1);
   SheetGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SheetGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   SheetGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -118,7 +118,9 @@ TEST_F(GridView, DrawsPicturesAtTheirCellsAndASecondSheetDropsThem) {
 
   const QImage shown = Shown();
   const QRect block = CellRect(2, 3);
-  EXPECT_EQ(block.size(), QSize(70 + 50, 45 + 20));
+  // Two columns by two rows, less the grid line.
+  EXPECT_EQ(block.width(), 70 + 50 - 1);
+  EXPECT_EQ(block.height(), 45 + 20 - 1);
   // The picture is stretched to its own size from the block's corner...
   EXPECT_EQ(shown.pixelColor(block.topLeft() + QPoint(5, 5)), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(block.topLeft() + QPoint(85, 45)), QColor(Qt::red));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/downcast.h"
+
 namespace xls {
 
 namespace {
@@ -21,7 +23,7 @@ std::u16string CutAtZero(std::u16string s) {
 std::u16string Utf16(const std::uint8_t* p, std::size_t chars) {
   std::u16string s;
   s.reserve(chars);
-  for (std::size_t i = 0; i < chars; ++i) s += static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  AppendUtf16LE(s, p, chars);
   return s;
 }
 
@@ -75,7 +77,7 @@ std::u16string TScreenTipRecord::GetText() const {
 std::unique_ptr<TBaseRecord> THLinkRecord::DoCopyTo(TRecordMaker aMaker) const {
   auto copy = std::make_unique<THLinkRecord>(Id, Data);
   CopyContinuesTo(*copy);
-  if (FHint) copy->FHint.reset(static_cast<TScreenTipRecord*>(FHint->DoCopyTo(aMaker).release()));
+  if (FHint) copy->FHint = TakeAs<TScreenTipRecord>(FHint->DoCopyTo(aMaker));
   return copy;
 }
 
@@ -84,10 +86,7 @@ TCompanion THLinkRecord::AcceptCompanion(std::uint16_t aNextId) const {
 }
 
 void THLinkRecord::AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) {
-  if (auto* tip = dynamic_cast<TScreenTipRecord*>(aCompanion.get())) {
-    aCompanion.release();
-    AddHint(std::unique_ptr<TScreenTipRecord>(tip));
-  }
+  if (auto tip = TakeAs<TScreenTipRecord>(aCompanion)) AddHint(std::move(tip));
 }
 
 void THLinkRecord::SaveToStream(TStream& Workbook) const {

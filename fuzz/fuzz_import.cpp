@@ -12,7 +12,7 @@
 #include "grid/sheet_grid.h"
 #include "xls/access/grid_import.h"
 #include "xls/access/xls_file.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};

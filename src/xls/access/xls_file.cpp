@@ -17,7 +17,7 @@
 namespace xls {
 
 void FailNotImplemented(const char* aOperation) {
-  Fail("%s is not implemented: this program only reads workbooks", {aOperation});
+  Fail(kErrNotImplemented, {aOperation});
 }
 
 // Lookups of the active sheet that would otherwise cost a walk per cell: the largest

@@ -8,7 +8,7 @@
 
 #include "../../xls/sheet/sheet_test_util.h"
 #include "app/cli/command_line.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/excel_exception.h"
 #include "xls/access/xls_file.h"
 #include "xls/book/workbook.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "xls/access/grid_import.h"
 #include "xls/access/picture_data.h"
 #include "xls/access/xls_file.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 
 namespace {
 

@@ -1,36 +1,44 @@
 #include "app/importers.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
-#include <stdexcept>
+
+#include "app/workbook_input.h"
+#include "xls/access/grid_import.h"
 
 namespace app {
 namespace {
 
-constexpr std::array<unsigned char, 8> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-// Stands in for the workbook import until the build has one.
-class TMissingWorkbookImporter final : public IGridImporter {
+// The window's workbook import: the first sheet, with the window's import settings.
+// A workbook whose name ends in ".csv" or ".txt" takes the text route of the import,
+// which loads nothing, so it fails with the sheet index message as the window's
+// import always has.
+class TWorkbookGridImporter final : public IGridImporter {
  public:
-  void Import(const std::string& path, grid::TSheetGrid&) const override {
-    throw std::runtime_error("Reading .xls workbooks is not available in this build: \"" + path + "\"");
+  void Import(const std::string& path, grid::TSheetGrid& grid) const override {
+    xls::TXlsGridImport import;
+    import.Grid = &grid;
+    import.Options.ImportClearCells = false;
+    import.Options.ImportActiveSheet = true;
+    import.XLSImport(path);
   }
 };
 
 }  // namespace
 
 bool IsCompoundFile(const std::string& path) {
+  // The signature is all that is needed to tell a workbook; the rest of the file is
+  // the importer's to read.
   std::ifstream in(path, std::ios::binary);
-  std::array<char, 8> head{};
-  if (!in.read(head.data(), head.size())) return false;
-  return std::equal(head.begin(), head.end(), kCompoundSignature.begin(),
-                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+  std::array<std::uint8_t, 8> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
+  return DetectInputKind(head) == TInputKind::ikWorkbook;
 }
 
 const IGridImporter& ImporterFor(const std::string& path) {
   static const TTextGridImporter text;
-  static const TMissingWorkbookImporter workbook;
+  static const TWorkbookGridImporter workbook;
   if (IsCompoundFile(path)) return workbook;
   return text;
 }

@@ -10,8 +10,8 @@ namespace app {
 // True when the file starts with the signature of a compound document (a workbook).
 bool IsCompoundFile(const std::string& path);
 
-// The importer for a file; a compound document goes to the workbook import, anything
-// else to the tab-separated text import.
+// The importer for a file; a compound document goes to the workbook import (its first
+// sheet), anything else to the tab-separated text import.
 const IGridImporter& ImporterFor(const std::string& path);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "xls/book/cell_formula.h"
 #include "xls/book/references.h"
 #include "xls/book/workbook.h"
 #include "xls/render/format_render.h"
@@ -15,7 +16,7 @@
 namespace xls {
 
 void FailNotImplemented(const char* aOperation) {
-  Fail("%s is not implemented: this program only reads workbooks", {aOperation});
+  Fail(kErrNotImplemented, {aOperation});
 }
 
 // Lookups of the active sheet that would otherwise cost a walk per cell: the largest
@@ -184,7 +185,10 @@ TCellVariant TXLSFile::GetCellValue(int aRow, int aCol) { return GetCellValueX(a
 
 int TXLSFile::GetCellFormat(int aRow, int aCol) { return GetCellValueX(aRow, aCol).XF; }
 
-std::string TXLSFile::GetCellFormula(int, int) { return {}; }
+std::string TXLSFile::GetCellFormula(int aRow, int aCol) {
+  TWorkSheet* ws = WorkSheet();
+  return ws ? xls::GetCellFormula(*FWorkbook->FGlobals, *ws, aRow - 1, aCol - 1) : std::string();
+}
 
 int TXLSFile::MaxRow() {
   TWorkSheet* ws = WorkSheet();
@@ -362,6 +366,14 @@ TXlsCellRange TXLSFile::GetCellMergedBounds(int aRow, int aCol) {
   if (const TXlsCellRange* m = Index().Find(aRow - 1, aCol - 1))
     return {m->Left + 1, m->Top + 1, m->Right + 1, m->Bottom + 1};
   return {aCol, aRow, aCol, aRow};
+}
+
+bool TXLSFile::RowHasMergedCells(int aRow) {
+  if (!WorkSheet() || aRow < 1 || aRow > kMaxRow + 1) return false;
+  TSheetIndex& index = Index();
+  if (index.Ranges.empty()) return false;
+  index.MoveTo(aRow - 1);
+  return !index.Active.empty();
 }
 
 int TXLSFile::CellMergedListCount() {

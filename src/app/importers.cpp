@@ -16,11 +16,17 @@ namespace {
 // import always has.
 class TWorkbookGridImporter final : public IGridImporter {
  public:
-  void Import(const std::string& path, grid::TSheetGrid& grid) const override {
+  void Import(const std::string& path, grid::TSheetGrid& grid) const override { ImportWithProgress(path, grid, {}); }
+  void ImportWithProgress(const std::string& path, grid::TSheetGrid& grid, const TProgress& progress) const override {
     xls::TXlsGridImport import;
     import.Grid = &grid;
     import.Options.ImportClearCells = false;
     import.Options.ImportActiveSheet = true;
+    if (progress)
+      import.OnProgress = [&progress](int, int, int row, int rows) {
+        // Every 1024th row is often enough for a progress bar and costs nothing.
+        if (row % 1024 == 0 || row == rows) progress(row, rows);
+      };
     import.XLSImport(path);
   }
 };

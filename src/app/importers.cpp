@@ -1,5 +1,7 @@
 #include "app/importers.h"
 
+#include "app/workbook_input.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -9,14 +11,6 @@ namespace app {
 namespace {
 
 constexpr std::array<unsigned char, 8> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-// Stands in for the workbook import until the build has one.
-class TMissingWorkbookImporter final : public IGridImporter {
- public:
-  void Import(const std::string& path, grid::TSheetGrid&) const override {
-    throw std::runtime_error("Reading .xls workbooks is not available in this build: \"" + path + "\"");
-  }
-};
 
 }  // namespace
 
@@ -29,10 +23,10 @@ bool IsCompoundFile(const std::string& path) {
 }
 
 const IGridImporter& ImporterFor(const std::string& path) {
-  static const TTextGridImporter text;
-  static const TMissingWorkbookImporter workbook;
-  if (IsCompoundFile(path)) return workbook;
-  return text;
+  // One importer tells every accepted input apart by its content.
+  (void)path;
+  static const TInputGridImporter input;
+  return input;
 }
 
 }  // namespace app

@@ -10,8 +10,7 @@ namespace app {
 // True when the file starts with the signature of a compound document (a workbook).
 bool IsCompoundFile(const std::string& path);
 
-// The importer for a file; a compound document goes to the workbook import, anything
-// else to the tab-separated text import.
+// The importer for a file: one that recognises .xls, .xlsx and CSV text by content.
 const IGridImporter& ImporterFor(const std::string& path);
 
 }  // namespace app

@@ -3,12 +3,15 @@
 // resident set of the process) is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "app/conversion.h"
 #include "app/memory_controls.h"
+#include "vcard/contact.h"
 
 namespace {
 
@@ -82,6 +85,57 @@ BENCHMARK(BM_ExportContacts)
     ->ArgsProduct({{6500, 65000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Reading back what the export wrote: the file of N contacts in one version, loaded
+// with LoadFromFile. Peak memory is that of a child process that only loads the file
+// (the parent holds the grid the file was made from).
+void BM_ReadContacts(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  const int version = static_cast<int>(state.range(1));
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("x2v-bench-read-" + std::to_string(contacts) + "-" + std::to_string(version) + ".vcf");
+  {
+    grid::TSheetGrid g;
+    FillGrid(g, contacts);
+    app::TPickList champs, carte;
+    app::TPairList memo2;
+    app::TMemoryMessageBox box;
+    app::TConversion conv(g, champs, carte, memo2, box);
+    conv.StartOver();
+    conv.SetVersionIndex(version);
+    for (int c = 0; c < 11; ++c) {
+      champs.Select(std::to_string(c + 1) + " - " + kHeaders[c]);
+      carte.Select(kLabels[c]);
+      conv.Button2Click();
+    }
+    conv.SetTargetPath(path.string());
+    if (conv.Button3Click() != app::ocSaved) state.SkipWithError("export failed");
+  }
+  for (auto _ : state) {
+    vcard::TvCard card;
+    card.LoadFromFile(path.string());
+    if (card.vContacts.Count() != contacts) state.SkipWithError("wrong number of contacts read");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    vcard::TvCard card;
+    card.LoadFromFile(path.string());
+    _exit(card.vContacts.Count() == contacts ? 0 : 1);
+  }
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  state.counters["child_peak_RSS_MiB"] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ru.ru_maxrss / 1024.0 : -1;
+  state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+  std::filesystem::remove(path);
+  state.SetComplexityN(contacts);
+  state.SetItemsProcessed(state.iterations() * contacts);
+}
+
+BENCHMARK(BM_ReadContacts)
+    ->ArgsProduct({{6500, 65000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

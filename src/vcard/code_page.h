@@ -12,6 +12,10 @@ namespace vcard {
 // Next code point of a UTF-8 text; malformed bytes give U+FFFD and advance by one.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
+// The code point of a Windows-1252 byte; the five bytes the code page leaves
+// undefined keep their C1 code points.
+char32_t FromWindows1252(unsigned char byte);
+
 // The Windows-1252 byte of a code point, or nothing when the code page lacks it.
 std::optional<unsigned char> ToWindows1252(char32_t cp);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vcard {
@@ -52,6 +53,25 @@ class TvCollection {
   }
 
   void Clear() { items_.clear(); }
+
+  // The XML form of the e-mail, phone and address collections (vcard/xml_form.cpp);
+  // defined for those three only.
+  std::string ToXml() const;
+  // Replaces the entries by those of the XML text; malformed text or a bad value
+  // throws and leaves the entries as they were.
+  void LoadFromXml(std::string_view xml_data);
+
+  // Moves every item of the other collection to the end of this one; the items
+  // themselves stay where they are in memory and learn their new collection.
+  void AppendFrom(TvCollection& other) {
+    if (&other == this) return;
+    items_.reserve(items_.size() + other.items_.size());
+    for (auto& item : other.items_) {
+      item->Reparent(this);
+      items_.push_back(std::move(item));
+    }
+    other.items_.clear();
+  }
 
   // Replaces the content by copies of the other collection's items.
   void Assign(const TvCollection& other) {

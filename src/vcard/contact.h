@@ -31,6 +31,7 @@ class TvEmail {
   TvEmail& operator=(const TvEmail&) = delete;
   void Assign(const TvEmail& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string EmailAddress;
   TvFieldType EmailType = ftHome;
@@ -48,6 +49,7 @@ class TvPhone {
   TvPhone& operator=(const TvPhone&) = delete;
   void Assign(const TvPhone& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string PhoneNumber;
   TvPhoneTypes PhoneType;
@@ -67,6 +69,7 @@ class TvAddress {
   TvAddress& operator=(const TvAddress&) = delete;
   void Assign(const TvAddress& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string POBox;
   std::string Number;
@@ -91,6 +94,7 @@ class TvSocialItem {
   TvSocialItem& operator=(const TvSocialItem&) = delete;
   void Assign(const TvSocialItem& src);
   Collection* GetCollection() const { return collection_; }
+  void Reparent(Collection* collection) { collection_ = collection; }
 
   std::string Service;
   std::string URI;
@@ -113,6 +117,19 @@ using TvAddressCollection = TvAddress::Collection;
 using TvSocialProfile = TvSocialItem::Collection;
 using TvContactsCollection = TvCollection<TvContact, TvCard>;
 
+template <>
+std::string TvEmailCollection::ToXml() const;
+template <>
+std::string TvPhoneCollection::ToXml() const;
+template <>
+std::string TvAddressCollection::ToXml() const;
+template <>
+void TvEmailCollection::LoadFromXml(std::string_view xml_data);
+template <>
+void TvPhoneCollection::LoadFromXml(std::string_view xml_data);
+template <>
+void TvAddressCollection::LoadFromXml(std::string_view xml_data);
+
 class TvContact {
  public:
   explicit TvContact(TvContactsCollection* collection)
@@ -124,6 +141,8 @@ class TvContact {
   // not the photo text.
   void Assign(const TvContact& src);
   TvContactsCollection* GetCollection() const { return collection_; }
+  // Used when a collection hands its items over to another one.
+  void Reparent(TvContactsCollection* collection) { collection_ = collection; }
 
   // Copies the given picture into the owned holder and, for a JPEG, GIF or PNG
   // image, makes PhotoType follow it.
@@ -183,9 +202,9 @@ class TvCard {
   TvContactsCollection vContacts;
   // When not empty, written as PRODID into every card.
   std::string ProdID;
-  // Gives REV for a contact without an Updated date: the current local time, or a
+  // Gives REV for a contact without an Updated date: the current time in UTC, or a
   // fixed time where a card must come out the same on every run.
-  std::function<TDateTime()> Clock = Now;
+  std::function<TDateTime()> Clock = NowUtc;
 
   // Writer operations (vcard/writer.cpp).
   std::string ContactToString(TvContact& contact) const;
@@ -193,6 +212,16 @@ class TvCard {
   void SaveToFile(const std::string& file_name);
   void SaveToFile(const std::string& file_name, TvContact& contact) const;
   std::string SaveToString();
+
+  // Reader operations (vcard/reader.cpp). A load reads into a new list and replaces
+  // the contacts only when the whole text has been read; an insert appends.
+  void LoadFromFile(const std::string& file_name);
+  void LoadFromStream(xls::TStream& stream);
+  void InsertFromFile(const std::string& file_name);
+  void InsertFromStream(xls::TStream& stream);
+
+ private:
+  static void ReadText(std::string bytes, TvContactsCollection& into);
 };
 
 }  // namespace vcard

@@ -65,4 +65,26 @@ double Now() {
   return static_cast<double>(days) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
+double NowUtc() {
+  const std::int64_t t = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t days = (t >= 0 ? t : t - 86399) / 86400;
+  const std::int64_t secs = t - days * 86400;
+  return static_cast<double>(days + kDaysTo1970) + static_cast<double>(secs) / 86400.0;
+}
+
+double EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
+  const std::int64_t days = DaysFromCivil(year, month, day) + kDaysTo1970;
+  const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
+  // Before the epoch the day count and the time of day are kept apart by the sign, as
+  // DecodeDateTime reads them.
+  return days < 0 ? static_cast<double>(days) - time : static_cast<double>(days) + time;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace vcard

@@ -14,4 +14,13 @@ TDateTimeParts DecodeDateTime(double value);
 // The current local date and time as a date-time.
 double Now();
 
+// The current date and time in UTC as a date-time.
+double NowUtc();
+
+// A date-time from calendar fields, which the caller has checked.
+double EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// Days in a month of the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month);
+
 }  // namespace vcard

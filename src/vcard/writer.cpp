@@ -28,13 +28,15 @@ struct TVersionForm {
 };
 
 constexpr TVersionForm kNoVersion{nullptr, ";TYPE=", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
-                                  "PHOTO;TYPE=", "GEO:", ';', false, false, false, false};
+                                  "PHOTO;VALUE=uri;TYPE=", "GEO:", ';', false, false, false, false};
 constexpr TVersionForm kV21{"VERSION:2.1", ";", ";PREF", "EMAIL;INTERNET", "PHOTO;ENCODING=b;TYPE=",
-                            "PHOTO;", "GEO:", ';', false, true, false, false};
+                            "PHOTO;VALUE=URL;TYPE=", "GEO:", ';', false, true, false, false};
 constexpr TVersionForm kV30{"VERSION:3.0", ";TYPE=", ";TYPE=PREF", "EMAIL;TYPE=INTERNET",
-                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO;TYPE=", "GEO:", ';', false, false, false, false};
+                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO;VALUE=uri;TYPE=", "GEO:", ';', false, false, false,
+                            false};
+// A 4.0 value is a URI by default; the media type is a parameter.
 constexpr TVersionForm kV40{"VERSION:4.0", ";TYPE=", ";TYPE=PREF", "EMAIL;TYPE=INTERNET",
-                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO:MEDIATYPE=image/", "GEO:geo:", ',',
+                            "PHOTO;ENCODING=BASE64;TYPE=", "PHOTO;MEDIATYPE=image/", "GEO:geo:", ',',
                             true, false, true, true};
 
 const TVersionForm& FormOf(TvCardVersion v) {
@@ -89,6 +91,59 @@ std::string AddressText(std::string_view s) {
   return out;
 }
 
+// A text value with backslash, comma and semicolon escaped, so that a reader splits
+// list and structured values (N, ORG, ADR, CATEGORIES) only where the writer meant it.
+// Line breaks are left to TCardBuilder::Property.
+std::string TextValue(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 4);
+  for (char c : s) {
+    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A value that is not text (a number, an address, a URL): only the backslash is
+// escaped, as the reader undoes escapes in every value.
+std::string BackslashesEscaped(std::string_view s) {
+  if (s.find('\\') == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 4);
+  for (char c : s) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A parameter value in double quotes; a double quote, a caret and a line break inside
+// take the caret forms of parameter values (^' ^^ ^n).
+std::string QuotedParam(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') {
+      out += "^'";
+    } else if (c == '^') {
+      out += "^^";
+    } else if (c == '\r' || c == '\n') {
+      out += "^n";
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// A parameter value as it stands, or in double quotes when it holds a character that
+// ends or splits parameters.
+std::string ParamText(std::string_view s) {
+  if (s.find_first_of(";:,\"^") == std::string_view::npos && !HasLineBreak(s)) return std::string(s);
+  return QuotedParam(s);
+}
+
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -96,25 +151,12 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string CommaText(const std::vector<std::string>& items) {
-  if (items.size() == 1 && items[0].empty()) return "\"\"";
+// Categories as a text list: each entry escaped, joined with commas.
+std::string CategoryList(const std::vector<std::string>& items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
-    const std::string& s = items[i];
-    bool quote = false;
-    for (char c : s)
-      if ((static_cast<unsigned char>(c) <= ' ' && c != '\0') || c == ',' || c == '"') quote = true;
-    if (!quote) {
-      out += s;
-      continue;
-    }
-    out += '"';
-    for (char c : s) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+    out += TextValue(items[i]);
   }
   return out;
 }
@@ -199,11 +241,12 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += ':';
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (i) out += ';';
-      // A semicolon inside a component would shift the fields after it.
+      // A semicolon inside a component would shift the fields after it; a backslash
+      // would be read as the start of an escape.
       std::string escaped;
       escaped.reserve(bytes[i].size());
       for (char ch : bytes[i]) {
-        if (ch == ';') escaped += '\\';
+        if (ch == ';' || ch == '\\') escaped += '\\';
         escaped += ch;
       }
       out += QPEncode(escaped);
@@ -214,9 +257,9 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += PrefParam(a.Preferred, v);
     out += TypeParam(a.AddressType, v);
     if (form.label_parameter && !a.MailingLabel.empty()) {
-      out += ";LABEL=\"";
-      for (const auto& l : a.MailingLabel) out += l + "\\n";
-      out += '"';
+      std::string label;
+      for (const auto& l : a.MailingLabel) label += BreaksAsBackslashN(BackslashesEscaped(l)) + "\\n";
+      out += ";LABEL=" + QuotedParam(label);
     }
     out += ':';
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -227,7 +270,7 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
   }
   if (!form.label_parameter && !a.MailingLabel.empty()) {
     std::string text;
-    for (const auto& l : a.MailingLabel) text += l + "\r\n";
+    for (const auto& l : a.MailingLabel) text += BackslashesEscaped(l) + "\r\n";
     card.Line("LABEL;ENCODING=QUOTED-PRINTABLE:" + QPEncodeBreaks(text));
   }
 }
@@ -333,37 +376,39 @@ std::string TvCard::ContactToString(TvContact& c) const {
   if (form.version_line) card.Line(form.version_line);
 
   std::string n = "N";
-  if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + c.SortString;
-  card.Property(n, c.LastName + ";" + c.FirstName + ";" + c.MiddleName + ";" + c.NamePrefix + ";" + c.NameSuffix);
+  if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + ParamText(c.SortString);
+  card.Property(n, TextValue(c.LastName) + ";" + TextValue(c.FirstName) + ";" + TextValue(c.MiddleName) + ";" +
+                       TextValue(c.NamePrefix) + ";" + TextValue(c.NameSuffix));
 
   std::string full = Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
-  card.Property("FN", EscapeCommas(full));
-  if (!c.ID.empty()) card.Property("UID", c.ID);
-  if (!c.NickName.empty()) card.Property("NICKNAME", c.NickName);
-  if (!c.Company.empty()) card.Property("ORG", EscapeCommas(c.Company));
-  if (!c.JobTitle.empty()) card.Property("TITLE", EscapeCommas(c.JobTitle));
-  if (!c.Profession.empty()) card.Property("ROLE", EscapeCommas(c.Profession));
-  if (!c.WebsiteURL.empty()) card.Property("URL;WORK", c.WebsiteURL);
-  if (!c.Source.empty()) card.Property("SOURCE", EscapeCommas(c.Source));
-  if (!c.TimeZone.empty()) card.Property("TZ", c.TimeZone);
+  card.Property("FN", TextValue(full));
+  if (!c.ID.empty()) card.Property("UID", TextValue(c.ID));
+  if (!c.NickName.empty()) card.Property("NICKNAME", TextValue(c.NickName));
+  if (!c.Company.empty()) card.Property("ORG", TextValue(c.Company));
+  if (!c.JobTitle.empty()) card.Property("TITLE", TextValue(c.JobTitle));
+  if (!c.Profession.empty()) card.Property("ROLE", TextValue(c.Profession));
+  if (!c.WebsiteURL.empty()) card.Property("URL;WORK", BackslashesEscaped(c.WebsiteURL));
+  if (!c.Source.empty()) card.Property("SOURCE", TextValue(c.Source));
+  if (!c.TimeZone.empty()) card.Property("TZ", TextValue(c.TimeZone));
   if (c.BirthDay != 0) {
     TDateTimeParts b = DecodeDateTime(c.BirthDay);
     char buf[32];
     std::snprintf(buf, sizeof buf, "BDAY:%04d%02d%02d", b.Year, b.Month, b.Day);
     card.Line(buf);
   }
+  // Updated is a UTC time, as the "Z" of the REV form says; so is the default clock.
   card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Clock(), v));
-  if (!ProdID.empty()) card.Property("PRODID", ProdID);
-  if (!c.Categories.empty()) card.Property("CATEGORIES", CommaText(c.Categories));
+  if (!ProdID.empty()) card.Property("PRODID", TextValue(ProdID));
+  if (!c.Categories.empty()) card.Property("CATEGORIES", CategoryList(c.Categories));
 
   if (!c.Note.empty()) {
     if (form.quoted_printable) {
       std::string text;
-      for (const auto& l : c.Note) text += l + "\r\n";
+      for (const auto& l : c.Note) text += TextValue(l) + "\r\n";
       card.Line("NOTE;ENCODING=QUOTED-PRINTABLE:" + QPEncodeBreaks(text));
     } else {
       std::string text = "NOTE:";
-      for (const auto& l : c.Note) text += BreaksAsBackslashN(l) + "\\n";
+      for (const auto& l : c.Note) text += BreaksAsBackslashN(TextValue(l)) + "\\n";
       card.Line(text);
     }
   }
@@ -374,7 +419,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
 
   if (!form.sort_string_in_n) {
     const std::string& sort = c.SortString.empty() ? c.FullName : c.SortString;
-    if (!sort.empty()) card.Property("SORT-STRING", sort);
+    if (!sort.empty()) card.Property("SORT-STRING", TextValue(sort));
   }
 
   for (int i = 0; i < c.Addresses.Count(); ++i) WriteAddress(card, form, c.Addresses[i], v);
@@ -393,24 +438,28 @@ std::string TvCard::ContactToString(TvContact& c) const {
       }
     }
     name += PrefParam(p.Preferred, v);
-    card.Property(name, p.PhoneNumber);
+    card.Property(name, BackslashesEscaped(p.PhoneNumber));
   }
 
   for (int i = 0; i < c.Emails.Count(); ++i) {
     const TvEmail& e = c.Emails[i];
-    card.Property(std::string(form.email) + PrefParam(e.Preferred, v) + TypeParam(e.EmailType, v), e.EmailAddress);
+    card.Property(std::string(form.email) + PrefParam(e.Preferred, v) + TypeParam(e.EmailType, v),
+                  BackslashesEscaped(e.EmailAddress));
   }
 
   for (int i = 0; i < c.SocialProfile.Count(); ++i) {
     const TvSocialItem& s = c.SocialProfile[i];
-    card.Property("X-SOCIALPROFILE;type=" + s.Service + ";x-user=" + s.User, s.URI);
+    card.Property("X-SOCIALPROFILE;type=" + ParamText(s.Service) + ";x-user=" + ParamText(s.User), s.URI);
   }
 
   c.EncodePhoto();
-  if (!c.PhotoStr.empty()) {
+  // A photo given by URL writes its URL; one without a URL but with data is written
+  // inline.
+  const bool by_url = c.PhotoEncoding == feExternalURL && !c.PhotoURL.empty();
+  if (by_url || !c.PhotoStr.empty()) {
     std::string type = c.PhotoType <= itPNG ? kImageTypeNames[c.PhotoType] : "JPEG";
     std::string& out = card.Out();
-    if (c.PhotoEncoding == feInternalBase64) {
+    if (!by_url) {
       out += form.photo_base64;
       out += type;
       out += ':';
@@ -427,7 +476,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
       out += form.photo_url;
       out += type;
       out += ':';
-      out += c.PhotoStr;
+      out += BreaksAsBackslashN(c.PhotoURL);
       out += '\n';
     }
   }

@@ -29,6 +29,7 @@ LAYERS = {
     "app/cli": ["app"],
     "app/gui": ["app"],
     "xls/tools": ["xls/access", "xlsx", "csv"],
+    "vcard/tools": ["vcard"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -76,13 +76,13 @@ TEST(CardText, EmptyContactStillGivesNameLinesAndRevFromTheClock) {
   EXPECT_TRUE(HasLine(card.ContactToString(c), "REV:2024-03-06T14:07:09Z")) << "a stored date wins over the clock";
 }
 
-// Without a clock of its own a card takes today's local date, read here through the C
-// library rather than through the date routines under test.
-TEST(CardText, DefaultClockIsTodaysLocalDate) {
+// Without a clock of its own a card takes today's date in UTC (REV ends in "Z"), read
+// here through the C library rather than through the date routines under test.
+TEST(CardText, DefaultClockIsTodaysUtcDate) {
   auto today = [] {
     std::time_t t = std::time(nullptr);
     char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", std::localtime(&t));
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", std::gmtime(&t));
     return std::string(buf);
   };
   TvCard card;
@@ -127,10 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"PhoneWithoutType", vv30, [](TvContact& c) { c.PhoneNumbers.Add().PhoneNumber = "12"; }, "TEL:12"},
         LineCase{"EmailOtherPreferred30", vv30, [](TvContact& c) { auto& e = c.Emails.Add(); e.EmailType = ftOther; e.Preferred = true; e.EmailAddress = "x"; }, "EMAIL;TYPE=INTERNET;TYPE=PREF;TYPE=:x"},
         LineCase{"EmailOther21", vv21, [](TvContact& c) { auto& e = c.Emails.Add(); e.EmailType = ftOther; e.EmailAddress = "x"; }, "EMAIL;INTERNET;:x"},
-        LineCase{"CategoriesCommaText", vv30, [](TvContact& c) { c.Categories = {"amis", "club de foot", "a\"b", "x,y"}; }, "CATEGORIES:amis,\"club de foot\",\"a\"\"b\",\"x,y\""},
-        LineCase{"OneEmptyCategory", vv30, [](TvContact& c) { c.Categories = {""}; }, "CATEGORIES:\"\""},
+        LineCase{"CategoriesEscapedTextList", vv30, [](TvContact& c) { c.Categories = {"amis", "club de foot", "a\"b", "x,y;z\\"}; }, "CATEGORIES:amis,club de foot,a\"b,x\\,y\\;z\\\\"},
+        LineCase{"Categories21AlsoEscaped", vv21, [](TvContact& c) { c.Categories = {"club de foot", "x,y"}; }, "CATEGORIES:club de foot,x\\,y"},
+        LineCase{"OneEmptyCategory", vv30, [](TvContact& c) { c.Categories = {""}; }, "CATEGORIES:"},
         LineCase{"Birthday", vv30, [](TvContact& c) { c.BirthDay = 33068; }, "BDAY:19900714"},
-        LineCase{"UrlAndSemicolonsUnescaped", vv30, [](TvContact& c) { c.WebsiteURL = "http://x;y"; c.Company = "A;B,C"; }, "ORG:A;B\\,C"},
+        LineCase{"UrlAndSemicolonsUnescaped", vv30, [](TvContact& c) { c.WebsiteURL = "http://x;y"; c.Company = "A;B,C"; }, "URL;WORK:http://x;y"},
+        // Text values escape backslash, comma and semicolon, so a reader splits N and ORG only where meant.
+        LineCase{"OrgEscaped", vv30, [](TvContact& c) { c.Company = "A;B,C\\D"; }, "ORG:A\\;B\\,C\\\\D"},
+        LineCase{"NameComponentsEscaped", vv40, [](TvContact& c) { c.LastName = "Du;rand"; c.FirstName = "A,B"; c.NameSuffix = "\\"; }, "N:Du\\;rand;A\\,B;;;\\\\"},
+        LineCase{"NameComponentsEscaped21", vv21, [](TvContact& c) { c.LastName = "Du;rand"; }, "N:Du\\;rand;;;;"},
+        LineCase{"TitleAndNoteEscaped", vv30, [](TvContact& c) { c.JobTitle = "Gérant; adjoint"; }, "TITLE:Gérant\\; adjoint"},
+        LineCase{"PhotoUrl21", vv21, [](TvContact& c) { c.PhotoEncoding = feExternalURL; c.PhotoURL = "http://x/a.gif"; c.PhotoType = itGIF; c.PhotoStr = "R0lG"; }, "PHOTO;VALUE=URL;TYPE=GIF:http://x/a.gif"},
+        LineCase{"PhotoUrl30", vv30, [](TvContact& c) { c.PhotoEncoding = feExternalURL; c.PhotoURL = "http://x/a.png"; c.PhotoType = itPNG; }, "PHOTO;VALUE=uri;TYPE=PNG:http://x/a.png"},
+        LineCase{"PhotoUrl40", vv40, [](TvContact& c) { c.PhotoEncoding = feExternalURL; c.PhotoURL = "http://x/a.jpg"; }, "PHOTO;MEDIATYPE=image/jpeg:http://x/a.jpg"},
+        LineCase{"SocialProfileParametersQuotedWhenNeeded", vv30, [](TvContact& c) { auto& s = c.SocialProfile.Add(); s.Service = "a;b"; s.User = "x:\"y\""; s.URI = "u"; }, "X-SOCIALPROFILE;type=\"a;b\";x-user=\"x:^'y^'\":u"},
         LineCase{"SocialProfile", vv30, [](TvContact& c) { auto& s = c.SocialProfile.Add(); s.Service = "twitter"; s.User = "al"; s.URI = "http://t/al"; }, "X-SOCIALPROFILE;type=twitter;x-user=al:http://t/al"},
         LineCase{"Rev21And30KeepExtendedForm", vv21, [](TvContact&) {}, "REV:2024-03-05T14:07:09Z"},
         LineCase{"Rev40IsBasicForm", vv40, [](TvContact&) {}, "REV:20240305T140709Z"},
@@ -142,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BreakInTitle21", vv21, [](TvContact& c) { c.JobTitle = "Chef\r\nx=y"; }, "TITLE;ENCODING=QUOTED-PRINTABLE:Chef=0D=0Ax=3Dy"},
         LineCase{"BreakInPhone21", vv21, [](TvContact& c) { auto& p = c.PhoneNumbers.Add(); p.PhoneType = {ptCell}; p.PhoneNumber = "06\n07"; }, "TEL;CELL;ENCODING=QUOTED-PRINTABLE:06=0A07"},
         LineCase{"BreakInEmail30", vv30, [](TvContact& c) { c.Emails.Add().EmailAddress = "a@b\n"; }, "EMAIL;TYPE=INTERNET;TYPE=HOME:a@b\\n"},
-        LineCase{"BreakInCategories30", vv30, [](TvContact& c) { c.Categories = {"a\nb"}; }, "CATEGORIES:\"a\\nb\""},
+        LineCase{"BreakInCategories30", vv30, [](TvContact& c) { c.Categories = {"a\nb"}; }, "CATEGORIES:a\\nb"},
         LineCase{"NoBreakKeepsEqualsSign21", vv21, [](TvContact& c) { c.JobTitle = "x=y"; }, "TITLE:x=y"},
         // Addresses: plain text in 3.0 and 4.0, quoted-printable of the right code page in 2.1.
         LineCase{"Address30PlainWithBreaks", vv30, [](TvContact& c) { auto& a = c.Addresses.Add(); a.Street = "1 rue\r\nBât. B, 2;3\\"; a.Country = "€"; }, "ADR;TYPE=HOME:;;1 rue\\nBât. B\\, 2\\;3\\\\;;;;€"},

@@ -11,27 +11,12 @@
 #include "xls/book/globals_records.h"
 #include "xls/render/format_value.h"
 #include "xls/records/cell_value.h"
+#include "xls/sheet/escher.h"
 #include "xls/sheet/vnt_format.h"
 
 namespace xls {
 
 class TStream;
-
-// Anchor of a drawn object: start and end cells with offsets inside them (columns in
-// 1/1024 of the column width, rows in 1/256 of the row height).
-struct TClientAnchor {
-  std::uint16_t Flag = 0;
-  std::uint16_t Col1 = 0;
-  std::uint16_t Dx1 = 0;
-  std::uint16_t Row1 = 0;
-  std::uint16_t Dy1 = 0;
-  std::uint16_t Col2 = 0;
-  std::uint16_t Dx2 = 0;
-  std::uint16_t Row2 = 0;
-  std::uint16_t Dy2 = 0;
-};
-
-enum TXlsImgTypes : std::uint8_t { xli_Emf, xli_Wmf, xli_Jpeg, xli_Png, xli_Bmp, xli_Unknown };
 
 // Raised by the write and edit operations that this program never uses.
 [[noreturn]] void FailNotImplemented(const char* aOperation);

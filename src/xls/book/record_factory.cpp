@@ -8,8 +8,12 @@
 #include "xls/sheet/accessor_records.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
+#include "xls/sheet/chart_records.h"
+#include "xls/sheet/cond_fmt.h"
+#include "xls/sheet/drawing_objects.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/hyperlink.h"
+#include "xls/sheet/page_breaks.h"
 #include "xls/sheet/sst.h"
 #include "xls/sheet/strings.h"
 
@@ -33,9 +37,9 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x0015, &Make<TPageFooterRecord>},
     {0x0017, &Make<TExternSheetRecord>},
     {0x0018, &Make<TNameRecord>},
-    {0x001A, &Make<TBaseRecord>},  // VERTICALPAGEBREAKS: TVPageBreakRecord
-    {0x001B, &Make<TBaseRecord>},  // HORIZONTALPAGEBREAKS: THPageBreakRecord
-    {0x001C, &Make<TBaseRowColRecord>},  // NOTE: TNoteRecord
+    {0x001A, &Make<TVPageBreakRecord>},
+    {0x001B, &Make<THPageBreakRecord>},
+    {0x001C, &Make<TNoteRecord>},
     {0x0022, &Make<T1904Record>},
     {0x0023, &Make<TExternNameRecord>},
     {0x0026, &Make<TMarginRecord>},
@@ -51,7 +55,7 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x0055, &Make<TDefColWidthRecord>},
     {0x0059, &Make<TIgnoreRecord>},  // XCT
     {0x005A, &Make<TIgnoreRecord>},  // CRN
-    {0x005D, &Make<TBaseRecord>},  // OBJ: TObjRecord
+    {0x005D, &Make<TObjRecord>},
     {0x0060, &Make<TTemplateRecord>},
     {0x007D, &Make<TColInfoRecord>},
     {0x0080, &Make<TGutsRecord>},
@@ -80,10 +84,10 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x00FF, &Make<TIgnoreRecord>},  // EXTSST
     {0x013D, &Make<TIgnoreRecord>},  // TABID
     {0x01AE, &Make<TSupBookRecord>},
-    {0x01B0, &Make<TBaseRecord>},  // CONDFMT: TCondFmtRecord
-    {0x01B1, &Make<TBaseRecord>},  // CF: TCFRecord
+    {0x01B0, &Make<TCondFmtRecord>},
+    {0x01B1, &Make<TCFRecord>},
     {0x01B2, &Make<TBaseRecord>},  // DVAL: TDValRecord
-    {0x01B6, &Make<TBaseRecord>},  // TXO: TTXORecord
+    {0x01B6, &Make<TTXORecord>},
     {0x01B8, &Make<THLinkRecord>},
     {0x01BA, &Make<TCodeNameRecord>},
     {0x01C1, &Make<TIgnoreRecord>},  // RECALCID
@@ -108,7 +112,7 @@ constexpr TRecordFactoryEntry kRecords[] = {
     {0x0809, &Make<TBOFRecord>},
     {0x1033, &Make<TBeginRecord>},
     {0x1034, &Make<TEndRecord>},
-    {0x1051, &Make<TBaseRecord>},  // BRAI: TChartAIRecord
+    {0x1051, &Make<TChartAIRecord>},
     {0x1060, &Make<TIgnoreRecord>},  // FBI
 };
 

@@ -53,9 +53,11 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
         FGlobals->LoadFromStream(DataStream, header, std::move(first), FGlobals->FSST);
       } else {
         std::unique_ptr<TSheet> sheet;
-        if (type == kBofWorksheet)
-          sheet = std::make_unique<TWorkSheet>(FGlobals.get());
-        else if (type == kBofChart)
+        if (type == kBofWorksheet) {
+          auto ws = std::make_unique<TWorkSheet>(FGlobals.get());
+          ws->FDrawing.FDrawingGroup = &FGlobals->FDrawingGroup;
+          sheet = std::move(ws);
+        } else if (type == kBofChart)
           sheet = std::make_unique<TVntChart>(FGlobals.get());
         else
           sheet = std::make_unique<TVntUnsupportedSheet>(FGlobals.get());

@@ -50,6 +50,7 @@ void TWorkbookGlobals::Clear() {
   FPaletteCache = nullptr;
   FPaletteIndex = 0;
   FMiscRecords.Clear();
+  FDrawingGroup.Clear();
   FXF.Clear();
   FFonts.Clear();
   FFormats.Clear();
@@ -61,7 +62,7 @@ void TWorkbookGlobals::Clear() {
 std::int64_t TWorkbookGlobals::TotalSize() const {
   return TBaseSection::TotalSize() + FMiscRecords.TotalSize() + FXF.TotalSize() + FFonts.TotalSize() +
          FFormats.TotalSize() + FBoundSheets.FBoundSheets.TotalSize() + FNames.TotalSize() +
-         FReferences.FSupBooks.TotalSize();
+         FReferences.FSupBooks.TotalSize() + FDrawingGroup.FRecords.TotalSize();
 }
 
 void TWorkbookGlobals::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
@@ -71,6 +72,14 @@ void TWorkbookGlobals::LoadFromStream(TRecordStream& DataStream, TRecordHeader& 
 
 void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
   const std::uint16_t id = aRecord->Id;
+  // The drawing group runs on only in further MSODRAWINGGROUP records.
+  if (FDrawingGroup.Loading() && id != kIdMsoDrawingGroup) Fail(kErrFileInvalid);
+  if (id == kIdMsoDrawingGroup) {
+    // Written back where the first of its records was.
+    if (FDrawingGroup.FRecords.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FDrawingGroup.FRecords));
+    FDrawingGroup.AddRecord(std::move(aRecord));
+    return;
+  }
   // A format list is written back where its first record was.
   if (id == kIdXF && FXF.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FXF));
   if (id == kIdFont && FFonts.Count() == 0) FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FFonts));

@@ -12,6 +12,7 @@
 #include "xls/records/base_section.h"
 #include "xls/records/record_list.h"
 #include "xls/sheet/accessor_records.h"
+#include "xls/sheet/escher.h"
 #include "xls/sheet/formats.h"
 #include "xls/sheet/sst.h"
 
@@ -26,6 +27,7 @@ class TWorkbookGlobals : public TBaseSection {
   TBoundSheetList FBoundSheets;
   TBaseRecordList FMiscRecords;
   TNameRecordList FNames;
+  TDrawingGroup FDrawingGroup;
 
   TWindow1Record* FWindow1 = nullptr;  // these four sit in FMiscRecords
   T1904Record* F1904 = nullptr;

@@ -89,13 +89,6 @@ class TMergedCells : public TRangeEntry {
   std::vector<TXlsCellRange> Ranges;
 };
 
-// A CONDFMT record with the CF records that follow it, kept as read.
-class TCondFmtEntry : public TRangeEntry {
- public:
-  std::unique_ptr<TBaseRecord> CondFmt;
-  TBaseRecordList Rules;
-};
-
 class TRangeList {
  public:
   std::size_t Count() const { return FList.size(); }

@@ -7,6 +7,7 @@
 #include "xls/records/base_section.h"
 #include "xls/records/record_list.h"
 #include "xls/sheet/accessor_records.h"
+#include "xls/sheet/chart_records.h"
 
 namespace xls {
 
@@ -79,7 +80,7 @@ class TSheet : public TBaseSection {
 class TVntChart : public TSheet {
  public:
   using TSheet::TSheet;
-  TBaseRecordList FChartRecords;
+  TChartRecordList FChartRecords;
   std::unique_ptr<TContinueRecord> RemainingData;
 
   void Clear() override;

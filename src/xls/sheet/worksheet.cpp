@@ -12,14 +12,8 @@ namespace {
 
 constexpr std::uint16_t kIdCodeName = 0x01BA;
 
-constexpr std::uint16_t kIdObj = 0x005D;
-constexpr std::uint16_t kIdDrawing = 0x00EC;
 constexpr std::uint16_t kIdNote = 0x001C;
-constexpr std::uint16_t kIdCondFmt = 0x01B0;
-constexpr std::uint16_t kIdCF = 0x01B1;
 constexpr std::uint16_t kIdHLink = 0x01B8;
-constexpr std::uint16_t kIdHPageBreaks = 0x001B;
-constexpr std::uint16_t kIdVPageBreaks = 0x001A;
 constexpr std::uint16_t kIdDefColWidth = 0x0055;
 constexpr std::uint16_t kIdStandardWidth = 0x0099;
 constexpr std::uint16_t kIdDefRowHeight = 0x0225;
@@ -66,6 +60,17 @@ void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordLi
   row.AdaptSize(static_cast<std::int64_t>(data.size()) - static_cast<std::int64_t>(f.Data.size()));
   f.Data = std::move(data);
 }
+
+// Widths and heights for the anchors, hidden ones counting 0.
+class TSizes : public TSheetSizes {
+ public:
+  explicit TSizes(TWorkSheet& s) : sheet_(s) {}
+  std::int64_t ColWidth(int aCol) const override { return sheet_.GetColWidth(aCol, true); }
+  std::int64_t RowHeight(int aRow) const override { return sheet_.GetRowHeight(aRow, true); }
+
+ private:
+  TWorkSheet& sheet_;
+};
 
 }  // namespace
 
@@ -142,14 +147,16 @@ void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& Record
     }
     previousId = id;
 
-    if (id == kIdDrawing) {
-      FDrawing.Add(std::move(record));
+    if (id == kIdMsoDrawing) {
+      // The drawing reads on through its OBJ, TXO and further MSODRAWING records.
+      FDrawing.FGlobals = FWorkbookGlobals;
+      FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(record));
     } else if (dynamic_cast<TIgnoreRecord*>(record.get())) {
       // dropped
     } else if (id == kIdDimensions) {
       TakeDimensions(*record);
     } else if (id == kIdNote) {
-      FNotes.Add(std::move(record));
+      FNotes.AddRecord(Take<TNoteRecord>(record));
     } else if (auto* colInfo = dynamic_cast<TColInfoRecord*>(record.get())) {
       FColumns.AddRecord(*colInfo);
     } else if (IsCellId(id) && dynamic_cast<TCellRecord*>(record.get())) {
@@ -159,24 +166,23 @@ void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& Record
     } else if (auto row = Take<TRowRecord>(record)) {
       FCells.AddRow(std::move(row));
     } else if (id == kIdCondFmt) {
-      auto entry = std::make_unique<TCondFmtEntry>();
-      entry->CondFmt = std::move(record);
-      while (RecordHeader.Id == kIdCF) entry->Rules.Add(LoadRecord(DataStream, RecordHeader));
+      auto entry = std::make_unique<TCondFmt>();
+      entry->LoadFromStream(DataStream, RecordHeader, std::move(record));
       FRanges.Add(std::move(entry));
     } else if (auto* merged = dynamic_cast<TCellMergingRecord*>(record.get())) {
       auto entry = std::make_unique<TMergedCells>();
       entry->Ranges = merged->Ranges();
       FRanges.Add(std::move(entry));
     } else if (id == kIdHLink) {
-      FHLinks.Add(std::move(record));
+      FHLinks.Add(Take<THLinkRecord>(record));
     } else if (auto shr = Take<TShrFmlaRecord>(record)) {
       if (!lastFormula) Fail(kErrFileInvalid);
       shr->Key = SharedKey(lastFormula->GetRow(), lastFormula->GetColumn());
       shared.Add(std::move(shr));
     } else if (id == kIdHPageBreaks) {
-      FHPageBreaks.Add(std::move(record));
+      FHPageBreaks.AddRecord(Take<THPageBreakRecord>(record));
     } else if (id == kIdVPageBreaks) {
-      FVPageBreaks.Add(std::move(record));
+      FVPageBreaks.AddRecord(Take<TVPageBreakRecord>(record));
     } else if (auto* text = dynamic_cast<TStringRecord*>(record.get())) {
       if (!lastFormula) Fail(kErrFileInvalid);
       lastFormula->FormulaValue = ToUtf8(text->Value());
@@ -207,6 +213,8 @@ void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& Record
     }
   }
   FixRows();
+  FNotes.FixDwgIds(FDrawing);
+  FDrawing.SaveObjectCoords(TSizes(*this));
   FBOF = std::move(First);
 }
 

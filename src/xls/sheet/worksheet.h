@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "xls/sheet/cell_store.h"
+#include "xls/sheet/cond_fmt.h"
+#include "xls/sheet/drawing_objects.h"
+#include "xls/sheet/escher.h"
+#include "xls/sheet/hyperlink.h"
+#include "xls/sheet/page_breaks.h"
 #include "xls/sheet/sheet.h"
 
 namespace xls {
@@ -16,14 +21,13 @@ class TWorkSheet : public TSheet {
 
   TBaseRecordList FMiscRecords1;  // records before WINDOW2
   TBaseRecordList FMiscRecords2;  // records from WINDOW2 on
-  // Records whose decoding belongs to the drawing, comment, hyperlink and page-break
-  // layers; routed to their own lists and kept as read.
-  TBaseRecordList FHPageBreaks;
-  TBaseRecordList FVPageBreaks;
-  TBaseRecordList FDrawing;
-  TBaseRecordList FNotes;
-  TBaseRecordList FHLinks;
-  // Charts embedded in the sheet's drawing, in the order their substreams appear.
+  THPageBreakList FHPageBreaks;
+  TVPageBreakList FVPageBreaks;
+  TDrawing FDrawing;
+  TNoteList FNotes;
+  THLinkList FHLinks;
+  // Chart substreams after an OBJ record that is not part of a drawing (charts of the
+  // drawing belong to their OBJ client data), in stream order.
   std::vector<std::unique_ptr<TVntChart>> FEmbeddedCharts;
 
   TCells FCells;
@@ -55,6 +59,26 @@ class TWorkSheet : public TSheet {
   TXlsCellRange CellMergedBounds(int aRow, int aCol) const;
   int CellMergedListCount() const;
   TXlsCellRange CellMergedList(int index) const;
+
+  // Pictures, comments, hyperlinks and page breaks as readers want them; rows and
+  // columns 0-based. Pictures in file order; an unusable one has type unknown and no
+  // bytes.
+  std::size_t PictureCount() const { return FDrawing.DrawingCount(); }
+  TXlsPicture GetPicture(std::size_t Index) const { return FDrawing.GetPicture(Index); }
+  struct TCellComment {
+    int Row = 0;
+    int Col = 0;
+    std::u16string Text;
+  };
+  // Every comment, ordered by row then column.
+  std::vector<TCellComment> GetComments() const;
+  // The comment text of a cell; empty without one.
+  std::u16string GetComment(int aRow, int aCol) const;
+  std::size_t HyperLinkCount() const { return FHLinks.Count(); }
+  THyperLink GetHyperLink(std::size_t Index) const { return FHLinks[Index]->GetProperties(); }
+  TXlsCellRange GetHyperLinkCellRange(std::size_t Index) const { return FHLinks[Index]->GetCellRange(); }
+  bool HasHPageBreak(int aRow) { return FHPageBreaks.HasPageBreak(aRow); }
+  bool HasVPageBreak(int aCol) { return FVPageBreaks.HasPageBreak(aCol); }
 
  protected:
   void Dispatch(std::unique_ptr<TBaseRecord>) override {}

@@ -374,8 +374,8 @@ TEST(Worksheet, SheetSettingsAndRecordPlacement) {
       .bof(0x20).rec(0x1033, {}).rec(0x1034, {}).eof()            // embedded chart
       .rec(0x001C, Body().u16(0).u16(0).zeros(8))                 // NOTE
       .rec(0x01B8, Body().u16(0).u16(0).u16(0).u16(0).zeros(24))  // HLINK
-      .rec(0x001B, Body().u16(0))                                 // HORIZONTALPAGEBREAKS
-      .rec(0x01B0, Body().zeros(12)).rec(0x01B1, Body().zeros(12)).rec(0x01B1, Body().zeros(12))
+      .rec(0x001B, Body().u16(1).u16(3).u16(0).u16(255))          // HORIZONTALPAGEBREAKS
+      .rec(0x01B0, Body().u16(2).zeros(12)).rec(0x01B1, Body().zeros(12)).rec(0x01B1, Body().zeros(12))
       .rec(0x023E, Body().u16(0x0004).zeros(16))                  // WINDOW2: no grid lines
       .rec(0x00A0, Body().u16(3).u16(4))                          // SCL 75%
       .rec(0x00EF, Body().zeros(2))                               // unknown: kept after WINDOW2
@@ -391,14 +391,15 @@ TEST(Worksheet, SheetSettingsAndRecordPlacement) {
   EXPECT_TRUE(ws.GetShowGridHeaders());
   EXPECT_NE(ws.FPageHeader, nullptr);
   EXPECT_EQ(ws.FPageFooter, nullptr);
-  EXPECT_EQ(ws.FDrawing.Count(), 1u);
+  EXPECT_TRUE(ws.FDrawing.Loaded());
   EXPECT_EQ(ws.FEmbeddedCharts.size(), 1u);
   EXPECT_EQ(ws.FEmbeddedCharts[0]->FChartRecords.Count(), 2u);
   EXPECT_EQ(ws.FNotes.Count(), 1u);
   EXPECT_EQ(ws.FHLinks.Count(), 1u);
   EXPECT_EQ(ws.FHPageBreaks.Count(), 1u);
+  EXPECT_EQ(ws.FHPageBreaks[0].BreakData.Row, 3u);
   ASSERT_EQ(ws.FRanges.Count(), 1u);
-  EXPECT_EQ(dynamic_cast<TCondFmtEntry*>(ws.FRanges[0])->Rules.Count(), 2u);
+  EXPECT_EQ(dynamic_cast<TCondFmt*>(ws.FRanges[0])->CFs.Count(), 2u);
   EXPECT_NE(ws.FCodeName, nullptr);
   // SETUP, HEADER and OBJ before WINDOW2; WINDOW2, SCL and the unknown record after.
   EXPECT_EQ(ws.FMiscRecords1.Count(), 3u);

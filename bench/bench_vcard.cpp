@@ -3,8 +3,13 @@
 // resident set of the process) is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -86,9 +91,54 @@ BENCHMARK(BM_ExportContacts)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Resident memory of this process in KiB, from /proc ("VmRSS" or "VmHWM").
+long ProcStatusKiB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0 && line[n] == ':') value = std::strtol(line + n + 1, nullptr, 10);
+  std::fclose(f);
+  return value;
+}
+
+// The memory one load of the file takes: in a child process, the heap the parent left
+// is given back, the peak counter is reset, and the peak during the load less the
+// resident size before it is sent back through a pipe.
+double LoadPeakMiB(const std::string& path, int contacts) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);  // resets the peak resident size
+      std::fclose(f);
+    }
+    const long before = ProcStatusKiB("VmRSS");
+    double result = -1;
+    {
+      vcard::TvCard card;
+      card.LoadFromFile(path);
+      if (card.vContacts.Count() == contacts) result = (ProcStatusKiB("VmHWM") - before) / 1024.0;
+    }
+    if (write(fds[1], &result, sizeof result) != sizeof result) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double result = -1;
+  if (read(fds[0], &result, sizeof result) != sizeof result) result = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result;
+}
+
 // Reading back what the export wrote: the file of N contacts in one version, loaded
-// with LoadFromFile. Peak memory is that of a child process that only loads the file
-// (the parent holds the grid the file was made from).
+// with LoadFromFile. load_peak_MiB is the memory one load takes above what the
+// process held before it (see LoadPeakMiB).
 void BM_ReadContacts(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const int version = static_cast<int>(state.range(1));
@@ -116,16 +166,7 @@ void BM_ReadContacts(benchmark::State& state) {
     card.LoadFromFile(path.string());
     if (card.vContacts.Count() != contacts) state.SkipWithError("wrong number of contacts read");
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    vcard::TvCard card;
-    card.LoadFromFile(path.string());
-    _exit(card.vContacts.Count() == contacts ? 0 : 1);
-  }
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  state.counters["child_peak_RSS_MiB"] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ru.ru_maxrss / 1024.0 : -1;
+  state.counters["load_peak_MiB"] = LoadPeakMiB(path.string(), contacts);
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
   std::filesystem::remove(path);
   state.SetComplexityN(contacts);

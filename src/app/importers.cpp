@@ -1,25 +1,19 @@
 #include "app/importers.h"
 
+#include <array>
+#include <cstdint>
+#include <fstream>
+
 #include "app/workbook_input.h"
 
-#include <algorithm>
-#include <array>
-#include <fstream>
-#include <stdexcept>
-
 namespace app {
-namespace {
-
-constexpr std::array<unsigned char, 8> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-}  // namespace
-
 bool IsCompoundFile(const std::string& path) {
+  // The signature is all that is needed to tell a workbook; the rest of the file is
+  // the importer's to read.
   std::ifstream in(path, std::ios::binary);
-  std::array<char, 8> head{};
-  if (!in.read(head.data(), head.size())) return false;
-  return std::equal(head.begin(), head.end(), kCompoundSignature.begin(),
-                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+  std::array<std::uint8_t, 8> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
+  return DetectInputKind(head) == TInputKind::ikWorkbook;
 }
 
 const IGridImporter& ImporterFor(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -16,6 +17,19 @@ namespace app::gui {
 namespace {
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
+
+// Draws the cell that has the keyboard focus in bold, so the active cell stands out
+// inside the selected row.
+class TActiveCellBold final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->state & QStyle::State_HasFocus) option->font.setBold(true);
+  }
+};
 
 template <class T>
 T* Named(T* widget, const char* name, const char* hint = nullptr) {
@@ -58,16 +72,19 @@ TForm1::TForm1(IMessageBox* messages, IFileChooser* files, QWidget* parent) : QW
 }
 
 TForm1::~TForm1() {
-  // The views refer to widgets that Qt deletes with the window; detach them first.
+  // The views and the grid model refer to members that go before Qt deletes the
+  // child widgets; take them down first.
   champs_view_.reset();
   carte_view_.reset();
   memo2_view_.reset();
+  delete SheetGrid;  // with its model, which reads grid_
 }
 
 void TForm1::BuildControls() {
   SheetGrid = Named(new QTableView, "SheetGrid");
   grid_model_ = new TSheetGridModel(grid_, SheetGrid);
   SheetGrid->setModel(grid_model_);
+  SheetGrid->setItemDelegate(new TActiveCellBold(SheetGrid));
   SheetGrid->horizontalHeader()->hide();
   SheetGrid->verticalHeader()->hide();
   SheetGrid->verticalHeader()->setDefaultSectionSize(22);

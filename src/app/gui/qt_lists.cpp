@@ -22,13 +22,16 @@ class TFlag {
 
 TComboPickListView::TComboPickListView(QComboBox& combo, TPickList& list) : combo_(combo), list_(list) {
   combo_.setEditable(false);
-  QObject::connect(&combo_, &QComboBox::currentIndexChanged, &combo_, [this](int index) {
+  user_choice_ = QObject::connect(&combo_, &QComboBox::currentIndexChanged, &combo_, [this](int index) {
     if (!mirroring_) list_.SetItemIndex(index);
   });
   list_.SetView(this);
 }
 
-TComboPickListView::~TComboPickListView() { list_.SetView(nullptr); }
+TComboPickListView::~TComboPickListView() {
+  QObject::disconnect(user_choice_);
+  list_.SetView(nullptr);
+}
 
 void TComboPickListView::ItemsCleared() {
   TFlag f(mirroring_);
@@ -52,13 +55,16 @@ void TComboPickListView::SelectionChanged(int index) {
 
 TTablePairListView::TTablePairListView(QTableWidget& table, TPairList& list) : table_(table), list_(list) {
   table_.setColumnCount(2);
-  QObject::connect(&table_, &QTableWidget::currentCellChanged, &table_, [this](int row, int, int, int) {
+  user_choice_ = QObject::connect(&table_, &QTableWidget::currentCellChanged, &table_, [this](int row, int, int, int) {
     if (!mirroring_ && row >= 0) list_.SetRow(row);
   });
   list_.SetView(this);
 }
 
-TTablePairListView::~TTablePairListView() { list_.SetView(nullptr); }
+TTablePairListView::~TTablePairListView() {
+  QObject::disconnect(user_choice_);
+  list_.SetView(nullptr);
+}
 
 void TTablePairListView::RowsCleared() {
   TFlag f(mirroring_);

@@ -25,6 +25,7 @@ class TComboPickListView final : public IPickListView {
  private:
   QComboBox& combo_;
   TPickList& list_;
+  QMetaObject::Connection user_choice_;
   // Set while the list changes the widget, so that the widget's own reactions (a
   // first item selecting itself, a neighbour taking over a deleted selection) are
   // not taken for the user's choice.
@@ -47,6 +48,7 @@ class TTablePairListView final : public IPairListView {
  private:
   QTableWidget& table_;
   TPairList& list_;
+  QMetaObject::Connection user_choice_;
   bool mirroring_ = false;
 };
 

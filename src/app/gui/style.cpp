@@ -42,6 +42,7 @@ void ApplyStyle(QApplication& app) {
       "QPushButton[stepTitle=\"true\"]:disabled { color: #a080a0; }"
       "QTableView#SheetGrid, QTableWidget#Memo2 { background-color: #FFFBE8; color: #1A1A1A;"
       " gridline-color: #D9D0B0; selection-background-color: #7A3E9D; selection-color: white; }"
+      "QTableView#SheetGrid::item:hover { background-color: #F3E6C4; }"
       "QTableWidget#Memo2 QHeaderView::section { color: #1A1A1A; font-weight: bold; padding: 2px;"
       " border: 1px solid #D9B89A; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
       " stop:0 #FFF0E2, stop:1 #FFDAB9); }"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "xls/book/cell_formula.h"
 #include "xls/book/references.h"
 #include "xls/book/workbook.h"
 #include "xls/render/format_render.h"
@@ -184,7 +185,10 @@ TCellVariant TXLSFile::GetCellValue(int aRow, int aCol) { return GetCellValueX(a
 
 int TXLSFile::GetCellFormat(int aRow, int aCol) { return GetCellValueX(aRow, aCol).XF; }
 
-std::string TXLSFile::GetCellFormula(int, int) { return {}; }
+std::string TXLSFile::GetCellFormula(int aRow, int aCol) {
+  TWorkSheet* ws = WorkSheet();
+  return ws ? xls::GetCellFormula(*FWorkbook->FGlobals, *ws, aRow - 1, aCol - 1) : std::string();
+}
 
 int TXLSFile::MaxRow() {
   TWorkSheet* ws = WorkSheet();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "xls/records/cell_value.h"
 #include "xls/records/flat_string.h"
 #include "xls/records/record_bytes.h"
 #include "base/excel_exception.h"
@@ -102,17 +103,10 @@ std::string Quoted(std::string_view s) {
   return out + "\"";
 }
 
+// An error literal; codes without one get a text of their own.
 std::string ErrorText(std::uint8_t aCode) {
-  switch (aCode) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    default: return "#VANTREL_UNKNOWN";
-  }
+  const char* text = ErrorCodeText(aCode);
+  return text ? text : "#VANTREL_UNKNOWN";
 }
 
 // One cell reference from its row word and column word (bit 14 of the column word:

@@ -23,7 +23,7 @@ if(TARGET x2v_gui)
     add_test(NAME gui_window_under_xvfb
       COMMAND ${X2V_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
         /bin/sh ${CMAKE_CURRENT_LIST_DIR}/find_window.sh $<TARGET_FILE:xls2vcard-gui>
-        ${CMAKE_SOURCE_DIR}/samples/contacts.tsv)
+        ${CMAKE_SOURCE_DIR}/samples/contacts.xls)
     set_tests_properties(gui_window_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
   endif()
 endif()

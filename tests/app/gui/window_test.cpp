@@ -61,6 +61,7 @@ fs::path Dir() {
 }
 
 const std::string kSample = std::string(X2V_SOURCE_DIR) + "/samples/contacts.tsv";
+const std::string kWorkbook = std::string(X2V_SOURCE_DIR) + "/samples/contacts.xls";
 
 class Window : public ::testing::Test {
  protected:
@@ -219,8 +220,14 @@ TEST_F(Window, PairsLockTheVersionFillTheListAndComeBackOut) {
   EXPECT_EQ(box.Last(), "Rien à retirer !");
 }
 
-TEST_F(Window, ExportWritesTheGoldenFileAndStartsOver) {
-  Open(kSample);
+// The workbook and the text file hold the same contacts: both give the golden file.
+class WindowExport : public Window, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowExport, WritesTheGoldenFileAndStartsOver) {
+  const std::string sample = GetParam() == "xls" ? kWorkbook : kSample;
+  Open(sample);
+  ASSERT_TRUE(box.messages.empty()) << box.Last();
+  EXPECT_EQ(form.Edit1->text().toStdString(), sample);
   Pair("1 - Nom", "Nom");
   Pair("2 - Prénom", "Prénom");
   Pair("6 - Portable", "N° de Téléphone");
@@ -231,14 +238,15 @@ TEST_F(Window, ExportWritesTheGoldenFileAndStartsOver) {
   const fs::path out = Dir() / "contacts.vcf";
   files.target = out.string();
   QTest::mouseClick(form.SauverBrowse, Qt::LeftButton);
-  EXPECT_EQ(files.suggested, (fs::path(kSample).parent_path() / "contacts.vcf").string())
+  EXPECT_EQ(files.suggested, (fs::path(sample).parent_path() / "contacts.vcf").string())
       << "the workbook's folder and name are offered";
   EXPECT_EQ(form.Sauver->text().toStdString(), out.string());
   QTest::mouseClick(form.Button3, Qt::LeftButton);
   ASSERT_EQ(box.messages, std::vector<std::string>{"Fichier enregistré."});
 
   const fs::path golden = fs::path(X2V_GOLDEN_DIR) / "window_sample.v30.vcf";
-  if (std::getenv("X2V_UPDATE_GOLDEN")) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+  if (std::getenv("X2V_UPDATE_GOLDEN") && GetParam() == "tsv")
+    fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
   EXPECT_EQ(ReadFile(out), ReadFile(golden));
 
   EXPECT_EQ(form.Memo2->rowCount(), 0);
@@ -248,6 +256,9 @@ TEST_F(Window, ExportWritesTheGoldenFileAndStartsOver) {
   EXPECT_EQ(form.SheetGrid->selectionModel()->selectedRows().value(0).row(), form.SheetGrid->model()->rowCount() - 1)
       << "the last data row";
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindowExport, ::testing::Values("tsv", "xls"),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(Window, AFailedImportShowsItsMessageAndKeepsEverything) {
   Open(kSample);
@@ -271,13 +282,13 @@ TEST_F(Window, AFailedImportShowsItsMessageAndKeepsEverything) {
 
 TEST_F(Window, DroppingAFileOpensIt) {
   QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(kSample))});
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(kWorkbook))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &enter);
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &drop);
-  EXPECT_EQ(form.Edit1->text().toStdString(), kSample);
+  EXPECT_EQ(form.Edit1->text().toStdString(), kWorkbook);
   EXPECT_EQ(form.Champs->count(), 11);
 
   QMimeData text;

@@ -9,6 +9,7 @@
 #include "../records/record_builder.h"
 #include "xls/book/record_factory.h"
 #include "xls/book/workbook.h"
+#include "xls/access/xls_file.h"
 #include "xls/sheet/worksheet.h"
 
 namespace xls {
@@ -119,6 +120,17 @@ TEST(CellFormulaCorpus, ArrayFormulasAndDataTables) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(GetCellFormula(*book.FGlobals, *book.GetWorkSheets(0), c.row, c.col), c.text) << c.row << "," << c.col;
+}
+
+// The access layer counts rows and columns from 1 and gives "" outside worksheets.
+TEST(CellFormulaCorpus, ThroughTheAccessLayer) {
+  TXLSFile file;
+  file.OpenFile(X2V_CORPUS_DIR "/files/readxl__types.xls");
+  file.SetActiveSheet(1);
+  EXPECT_EQ(file.GetCellFormula(6, 4), "=SUM(D2:D5)");
+  EXPECT_EQ(file.GetCellFormula(1, 1), "");
+  file.SetActiveSheet(99);
+  EXPECT_EQ(file.GetCellFormula(6, 4), "");
 }
 
 }  // namespace

@@ -10,3 +10,8 @@ if(TARGET xlsdump)
   add_test(NAME xlsdump_formulas_refused_file
     COMMAND bash -c "out=$($<TARGET_FILE:xlsdump> formulas ${X2V_CORPUS_DIR}/files/poi__password.xls 2>&1 >/dev/null); rc=$?; test $rc = 1 && test \"$out\" = 'File is password protected' || { echo \"status $rc: $out\"; exit 1; }")
 endif()
+if(TARGET xlsdump)
+  # A cell whose tokens cannot be rendered gives null and the message; the others go on.
+  add_test(NAME xlsdump_formulas_unrenderable_cell
+    COMMAND bash -c "out=$($<TARGET_FILE:xlsdump> formulas ${X2V_FIXTURES_DIR}/formula/unrenderable.xls) || exit 1; grep -qxF '[4, 2, null, \"Error reading formula, Token Id: 0x18 is not supported\"]' <<<\"$out\" && grep -qxF '[4, 3, \"=D2+D3\"]' <<<\"$out\" && test $(wc -l <<<\"$out\") = 8 || { echo \"$out\"; exit 1; }")
+endif()

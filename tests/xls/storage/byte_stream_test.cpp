@@ -47,7 +47,8 @@ TEST(ByteStreams, FileAndMemoryAgree) {
       {{Step::Write, 70000}, {Step::Seek, 65530}, {Step::Read, 10}, {Step::Seek, 5}, {Step::Read, 3},
        {Step::Write, 2}, {Step::Seek, 5}, {Step::Read, 4}, {Step::Seek, 69999}, {Step::Read, 5}},
   };
-  const std::string path = (std::filesystem::temp_directory_path() / "x2v_byte_stream_test.bin").string();
+  // In the build folder: two builds testing at once must not share the file.
+  const std::string path = (std::filesystem::path(X2V_BINARY_DIR) / "x2v_byte_stream_test.bin").string();
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     SCOPED_TRACE(i);
     std::vector<Bytes> fromFile, fromMemory;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/downcast.h"
 #include "xls/book/record_factory.h"
 #include "xls/book/workbook.h"
 #include "xls/storage/ole2_file.h"
@@ -32,17 +33,6 @@ const std::vector<std::uint8_t>& Contacts() {
   return bytes;
 }
 
-class TOleRecords final : public xls::TRecordStream {
- public:
-  explicit TOleRecords(xls::TOle2File& f) : TRecordStream(xls::MakeRecord), f_(f) {}
-  void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
-  bool NextEof(int Count) const override { return f_.NextEof(Count); }
-  std::int64_t Position() const override { return f_.Position(); }
-
- private:
-  xls::TOle2File& f_;
-};
-
 void BM_LoadGlobalsAndSST(benchmark::State& state) {
   const auto& bytes = Contacts();
   std::size_t strings = 0;
@@ -50,12 +40,12 @@ void BM_LoadGlobalsAndSST(benchmark::State& state) {
     xls::TMemoryStream in(bytes.data(), bytes.size());
     xls::TOle2File ole(in);
     ole.SelectStream("Workbook");
-    TOleRecords s(ole);
+    xls::TOle2RecordStream s(ole);
     xls::TRecordHeader header;
     xls::ReadRecordHeader(s, header);
     auto bof = xls::LoadRecord(s, header);
     xls::TWorkbookGlobals globals;
-    globals.LoadFromStream(s, header, std::unique_ptr<xls::TBOFRecord>(static_cast<xls::TBOFRecord*>(bof.release())),
+    globals.LoadFromStream(s, header, xls::TakeAs<xls::TBOFRecord>(bof),
                            globals.FSST);
     globals.FSST.Sort();
     strings = globals.FSST.Count();

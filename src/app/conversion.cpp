@@ -1,5 +1,7 @@
 #include "app/conversion.h"
 
+#include "base/text.h"
+
 #include <charconv>
 #include <filesystem>
 
@@ -35,12 +37,7 @@ TRule RuleOf(const std::string& label) {
   return TRule::None;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+using xls::Trim;
 
 // -1 when the text is not a column number; reads there give empty cells.
 int ColumnNumber(const std::string& colonne) {
@@ -59,7 +56,7 @@ struct TResolvedPair {
 
 std::string ColumnOfItem(const std::string& item) {
   std::size_t hyphen = item.size() > 1 ? item.find('-', 1) : std::string::npos;
-  return std::string(TrimBlanks(std::string_view(item).substr(0, hyphen)));
+  return std::string(Trim(std::string_view(item).substr(0, hyphen)));
 }
 
 std::string DefaultTargetPath(const std::string& workbook_path) {
@@ -188,7 +185,7 @@ TOutcome TConversion::Button3Click() {
     // nothing in any paired column would only give an empty card.
     bool blank = true;
     for (const auto& p : pairs)
-      if (!TrimBlanks(grid_.Cells(p.column, row)).empty()) blank = false;
+      if (!Trim(grid_.Cells(p.column, row)).empty()) blank = false;
     if (blank) continue;
 
     vcard::TvContact& contact = vcard_.vContacts.Add();

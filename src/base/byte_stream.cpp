@@ -38,7 +38,7 @@ void TMemoryStream::SetSize(std::int64_t size) {
 
 TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path), writable_(mode == Mode::Create) {
   file_ = std::fopen(path.c_str(), writable_ ? "w+b" : "rb");
-  if (!file_) Fail("Cannot open file \"%s\"", {path});
+  if (!file_) Fail(kErrCannotOpenFile, {path});
   if (!writable_) {
     // Sectors are read one after another: a larger buffer means fewer system calls.
     buffer_.resize(1 << 16);
@@ -47,7 +47,7 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path), writ
     if (fstat(fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::fclose(file_);
       file_ = nullptr;
-      Fail("Cannot open file \"%s\"", {path});
+      Fail(kErrCannotOpenFile, {path});
     }
   }
 }
@@ -76,11 +76,11 @@ std::size_t TFileStream::Read(void* dest, std::size_t count) {
 }
 
 void TFileStream::Write(const void* src, std::size_t count) {
-  if (!writable_) Fail("Cannot write to file \"%s\"", {path_});
+  if (!writable_) Fail(kErrCannotWriteFile, {path_});
   if (count == 0) return;
   if (!Position(Op::Write) || std::fwrite(src, 1, count, file_) != count) {
     last_op_ = Op::None;
-    Fail("Cannot write to file \"%s\"", {path_});
+    Fail(kErrCannotWriteFile, {path_});
   }
   pos_ += static_cast<std::int64_t>(count);
   stdio_pos_ = pos_;
@@ -97,10 +97,10 @@ std::int64_t TFileStream::Size() const {
 }
 
 void TFileStream::SetSize(std::int64_t size) {
-  if (!writable_) Fail("Cannot write to file \"%s\"", {path_});
+  if (!writable_) Fail(kErrCannotWriteFile, {path_});
   std::fflush(file_);
   last_op_ = Op::None;
-  if (ftruncate(fileno(file_), size) != 0) Fail("Cannot write to file \"%s\"", {path_});
+  if (ftruncate(fileno(file_), size) != 0) Fail(kErrCannotWriteFile, {path_});
   pos_ = std::min(pos_, size);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/messages.h"
+
 namespace xls {
 
 class EExcelException : public std::runtime_error {

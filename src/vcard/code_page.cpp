@@ -1,5 +1,7 @@
 #include "vcard/code_page.h"
 
+#include "base/text.h"
+
 namespace vcard {
 namespace {
 // Code points of the bytes 0x80 to 0x9F; 0 where the code page defines no character.
@@ -10,46 +12,6 @@ constexpr char16_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
 }  // namespace
-
-char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (s.size() - pos <= static_cast<std::size_t>(extra)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    unsigned char b = byte(pos + static_cast<std::size_t>(i));
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = cp << 6 | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  pos += static_cast<std::size_t>(extra) + 1;
-  return cp;
-}
 
 char32_t FromWindows1252(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] != 0) return kHigh[byte - 0x80];
@@ -68,7 +30,7 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     // Malformed bytes come back as U+FFFD, which the code page lacks.
-    auto b = ToWindows1252(NextCodePoint(text, pos));
+    auto b = ToWindows1252(xls::NextCodePoint(text, pos));
     if (!b) return std::nullopt;
     out += static_cast<char>(*b);
   }
@@ -79,7 +41,7 @@ std::string Utf8ToWindows1252Lossy(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    auto b = ToWindows1252(NextCodePoint(text, pos));
+    auto b = ToWindows1252(xls::NextCodePoint(text, pos));
     out += b ? static_cast<char>(*b) : '?';
   }
   return out;

@@ -9,9 +9,6 @@
 
 namespace vcard {
 
-// Next code point of a UTF-8 text; malformed bytes give U+FFFD and advance by one.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos);
-
 // The code point of a Windows-1252 byte; the five bytes the code page leaves
 // undefined keep their C1 code points.
 char32_t FromWindows1252(unsigned char byte);

@@ -4,34 +4,15 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/serial_date.h"
+
 namespace vcard {
 namespace {
 constexpr double kMinDate = -693593.0;          // 0001-01-01
 constexpr double kMaxDate = 2958465.99999999;   // 9999-12-31 23:59:59.999
-constexpr std::int64_t kDaysTo1970 = 25569;     // 1899-12-30 to 1970-01-01
 constexpr std::int64_t kMsPerDay = 86400000;
-
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+// Serial day of 1970-01-01, where the system clock counts from.
+const std::int64_t kDaysTo1970 = xls::SerialDayFromCivil(1970, 1, 1);
 }  // namespace
 
 TDateTimeParts DecodeDateTime(double value) {
@@ -49,7 +30,8 @@ TDateTimeParts DecodeDateTime(double value) {
     days += value < 0 ? -1 : 1;
   }
   TDateTimeParts p;
-  CivilFromDays(days - kDaysTo1970, p.Year, p.Month, p.Day);
+  const xls::TCivilDate date = xls::CivilFromSerialDay(days);
+  p.Year = date.Year, p.Month = date.Month, p.Day = date.Day;
   std::int64_t secs = ms / 1000;
   p.Hour = static_cast<int>(secs / 3600);
   p.Minute = static_cast<int>(secs / 60 % 60);
@@ -61,7 +43,7 @@ double Now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  std::int64_t days = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + kDaysTo1970;
+  const std::int64_t days = xls::SerialDayFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return static_cast<double>(days) + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
@@ -73,7 +55,7 @@ double NowUtc() {
 }
 
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
-  const std::int64_t days = DaysFromCivil(year, month, day) + kDaysTo1970;
+  const std::int64_t days = xls::SerialDayFromCivil(year, month, day);
   const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
   // Before the epoch the day count and the time of day are kept apart by the sign, as
   // DecodeDateTime reads them.

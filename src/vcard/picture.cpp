@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/byte_cursor.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
@@ -27,14 +29,6 @@
 
 namespace vcard {
 namespace {
-
-std::uint16_t U16At(std::span<const std::uint8_t> d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
-}
-std::uint32_t U32At(std::span<const std::uint8_t> d, std::size_t at) {
-  return static_cast<std::uint32_t>(d[at]) | static_cast<std::uint32_t>(d[at + 1]) << 8 |
-         static_cast<std::uint32_t>(d[at + 2]) << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24;
-}
 
 const char* KindName(TGraphicKind kind) {
   switch (kind) {
@@ -72,17 +66,17 @@ bool StbSaysKind(const std::vector<std::uint8_t>& b, TGraphicKind kind) {
 
 TGraphicKind DetectImageFormat(std::span<const std::uint8_t> d) {
   if (d.size() < 44) return TGraphicKind::None;
-  if (d[0] == 'I' && d[1] == 'I' && U16At(d, 2) == 42) return TGraphicKind::TIFF;
+  if (d[0] == 'I' && d[1] == 'I' && xls::GetU16(d.data(), d.size(), 2) == 42) return TGraphicKind::TIFF;
   if (d[0] == 'B' && d[1] == 'M') return TGraphicKind::Bitmap;
   if (d[0] == 'M' && d[1] == 'M' && d[2] == 0x00 && d[3] == 0x2A) return TGraphicKind::TIFF;
   if (d[0] == 0xFF && d[1] == 0xD8) return TGraphicKind::JPEG;
   static constexpr std::uint8_t kPng[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::equal(kPng, kPng + 8, d.begin())) return TGraphicKind::PNG;
-  if (U32At(d, 0) == 0x9AC6CDD7u) return TGraphicKind::Metafile;
-  if (U32At(d, 0) == 1 && d[40] == ' ' && d[41] == 'E' && d[42] == 'M' && d[43] == 'F')
+  if (xls::GetU32(d.data(), d.size(), 0) == 0x9AC6CDD7u) return TGraphicKind::Metafile;
+  if (xls::GetU32(d.data(), d.size(), 0) == 1 && d[40] == ' ' && d[41] == 'E' && d[42] == 'M' && d[43] == 'F')
     return TGraphicKind::EnhMetafile;
   if (d[0] == 'G' && d[1] == 'I' && d[2] == 'F') return TGraphicKind::GIF;
-  if (U16At(d, 2) == 1) return TGraphicKind::Icon;
+  if (xls::GetU16(d.data(), d.size(), 2) == 1) return TGraphicKind::Icon;
   return TGraphicKind::None;
 }
 

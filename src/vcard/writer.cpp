@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/byte_stream.h"
+#include "base/text.h"
 #include "vcard/code_page.h"
 #include "vcard/date_time.h"
 #include "vcard/file_replace.h"
@@ -142,13 +143,6 @@ std::string QuotedParam(std::string_view s) {
 std::string ParamText(std::string_view s) {
   if (s.find_first_of(";:,\"^") == std::string_view::npos && !HasLineBreak(s)) return std::string(s);
   return QuotedParam(s);
-}
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 // Categories as a text list: each entry escaped, joined with commas.
@@ -380,7 +374,7 @@ std::string TvCard::ContactToString(TvContact& c) const {
   card.Property(n, TextValue(c.LastName) + ";" + TextValue(c.FirstName) + ";" + TextValue(c.MiddleName) + ";" +
                        TextValue(c.NamePrefix) + ";" + TextValue(c.NameSuffix));
 
-  std::string full = Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
+  std::string full = xls::Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
   card.Property("FN", TextValue(full));
   if (!c.ID.empty()) card.Property("UID", TextValue(c.ID));
   if (!c.NickName.empty()) card.Property("NICKNAME", TextValue(c.NickName));

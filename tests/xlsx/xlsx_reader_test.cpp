@@ -4,7 +4,7 @@
 
 #include "base/excel_exception.h"
 #include "xls/render/format_settings.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 #include "xlsx/xlsx_workbook.h"
 #include "xlsx/zip_archive.h"
 #include "zip_builder.h"

@@ -67,6 +67,9 @@ class TExcelFile {
   virtual TXlsCellRange GetCellMergedBounds(int aRow, int aCol) = 0;
   virtual TXlsCellRange GetCellMergedList(int index) = 0;
   virtual int CellMergedListCount() = 0;
+  // Whether any merged range reaches into the row; an implementation that cannot tell
+  // cheaply answers true.
+  virtual bool RowHasMergedCells(int) { return true; }
 
   // ---- workbook options ----
   virtual bool Options1904Dates() = 0;

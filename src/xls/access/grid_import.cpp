@@ -12,6 +12,7 @@
 #include "xls/book/references.h"
 #include "base/byte_stream.h"
 #include "base/excel_exception.h"
+#include "base/text.h"
 
 namespace xls {
 namespace {
@@ -88,7 +89,7 @@ const char* PictureKind(TXlsImgTypes t) {
 
 std::string UpperCaseUtf8(const std::string& s) {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-  const std::u16string wide = FromUtf8(s);
+  const std::u16string wide = Utf8ToUtf16(s);
   std::u16string up;
   up.reserve(wide.size());
   for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -126,7 +127,7 @@ void TXlsGridImport::XLSImport(const std::string& FileName) { Import(FileName, -
 void TXlsGridImport::XLSImport(const std::string& FileName, int SheetNumber) { Import(FileName, SheetNumber, {}); }
 
 void TXlsGridImport::XLSImport(const std::string& FileName, const std::string& SheetName) {
-  if (SheetName.empty()) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  if (SheetName.empty()) Fail(kErrInvalidSheetName, {SheetName});
   Import(FileName, 0, SheetName);
 }
 
@@ -151,7 +152,7 @@ void TXlsGridImport::LoadSheetNames(const std::string& FileName) {
 }
 
 void TXlsGridImport::Import(const std::string& FileName, int SheetNumber, const std::string& SheetName) {
-  if (!Grid) Fail("There is no grid assigned to this component");
+  if (!Grid) Fail(kErrNoGrid);
   TXLSFile file(Settings);
   file.Connect();
   Open(file, FileName);
@@ -172,7 +173,7 @@ void TXlsGridImport::Import(const std::string& FileName, int SheetNumber, const 
   }
   FWorkSheetNum = 1;
   FWorkSheet = 1;
-  if (!SheetName.empty() && !found) Fail("Invalid sheet name: \"%s\"", {SheetName});
+  if (!SheetName.empty() && !found) Fail(kErrInvalidSheetName, {SheetName});
   if (SheetNumber < 1) SheetNumber = 1;
   if (SheetNumber > count) FailIndex(SheetNumber, "ActiveSheet", 1, count);
 
@@ -251,8 +252,10 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     const int gr = GR + r - XR;
     // A row without cells renders every cell empty; only its merges matter.
     const bool rowHasCells = Workbook.ColIndexCount(r) > 0;
-    const int rowFormat = Workbook.GetRowFormat(r);
-    for (int c = XC; c <= K; ++c) {
+    // With text only imported, a row without cells and merges writes nothing.
+    const bool walk = rowHasCells || Options.ImportCellProperties || Workbook.RowHasMergedCells(r);
+    const int rowFormat = walk ? Workbook.GetRowFormat(r) : 0;
+    for (int c = XC; walk && c <= K; ++c) {
       const int gc = GC + c - XC;
       const TXlsCellRange m = Workbook.GetCellMergedBounds(r, c);
       // A cell covered by a merge that starts elsewhere shows nothing: in the fresh
@@ -333,7 +336,7 @@ void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Targ
     const int gr = GR + startRow - XR;
     try {
       grid::TGridPicture& pic = Target.CreatePicture(gc, gr);
-      Target.MergeCells(gc, gr, spanx, spany);
+      if (spanx > 1 || spany > 1) Target.MergeCells(gc, gr, spanx, spany);
 
       auto colPx = [&](int c) { return Workbook.GetColumnWidthHiddenIsZero(c) / kWidthUnitsPerPixel; };
       auto rowPx = [&](int r) {
@@ -346,7 +349,7 @@ void TXlsGridImport::ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Targ
       h += -rowPx(row1) * a.Dy1 / 255.0 + rowPx(row2) * a.Dy2 / 255.0;
 
       const char* kind = PictureKind(type);
-      if (!kind) Fail("Not handled");
+      if (!kind) Fail(kErrNotHandled);
       const std::vector<std::uint8_t>& bytes = data.Bytes();
       if (type == xli_Emf || type == xli_Wmf)
         pic.Data = MetafileFromRecord(bytes, type == xli_Wmf);

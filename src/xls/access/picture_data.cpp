@@ -4,17 +4,14 @@
 
 #include <algorithm>
 
+#include "base/byte_cursor.h"
 #include "base/excel_exception.h"
 
 namespace xls {
 namespace {
 
-constexpr const char* kErrWmf = "Wmf file is invalid";
-
-std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) {
-  return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 |
-         std::uint32_t(d[at + 3]) << 24;
-}
+std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) { return GetU32(d.data(), d.size(), at); }
+std::uint16_t U16(std::span<const std::uint8_t> d, std::size_t at) { return GetU16(d.data(), d.size(), at); }
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -30,7 +27,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> In, std::size_t Limit) {
   std::vector<std::uint8_t> out(Limit);
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) Fail(kErrWmf);
+  if (inflateInit(&z) != Z_OK) Fail(kErrWmfInvalid);
   z.next_in = const_cast<Bytef*>(In.data());
   z.avail_in = static_cast<uInt>(In.size());
   z.next_out = out.data();
@@ -40,7 +37,7 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> In, std::size_t 
   inflateEnd(&z);
   // Anything but a complete stream within the limit (more data than declared, a cut
   // or damaged stream) is refused.
-  if (rc != Z_STREAM_END) Fail(kErrWmf);
+  if (rc != Z_STREAM_END) Fail(kErrWmfInvalid);
   out.resize(produced);
   return out;
 }
@@ -49,7 +46,7 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> In, std::size_t 
 
 std::vector<std::uint8_t> MetafileFromRecord(std::span<const std::uint8_t> Data, bool Wmf) {
   constexpr std::size_t kHeader = 34;
-  if (Data.size() < kHeader) Fail(kErrWmf);
+  if (Data.size() < kHeader) Fail(kErrWmfInvalid);
   const std::uint32_t declared = U32(Data, 0);
   const std::span<const std::uint8_t> body = Data.subspan(kHeader);
   std::vector<std::uint8_t> out;
@@ -67,7 +64,7 @@ std::vector<std::uint8_t> MetafileFromRecord(std::span<const std::uint8_t> Data,
   }
   if (Data[32] == 0) {
     const std::uint32_t compressed = U32(Data, 28);
-    if (compressed > body.size() || declared == 0 || declared > kMaxMetafileSize) Fail(kErrWmf);
+    if (compressed > body.size() || declared == 0 || declared > kMaxMetafileSize) Fail(kErrWmfInvalid);
     const std::vector<std::uint8_t> meta = Inflate(body.first(compressed), declared);
     out.insert(out.end(), meta.begin(), meta.end());
   } else {
@@ -78,17 +75,17 @@ std::vector<std::uint8_t> MetafileFromRecord(std::span<const std::uint8_t> Data,
 
 std::vector<std::uint8_t> BitmapFileFromDib(std::span<const std::uint8_t> Data) {
   if (Data.size() >= 2 && Data[0] == 'B' && Data[1] == 'M') return {Data.begin(), Data.end()};
-  if (Data.size() < 16) Fail("Bmp file is invalid");
+  if (Data.size() < 16) Fail(kErrBmpInvalid);
   const std::uint32_t headerSize = U32(Data, 0);
   std::uint64_t colours = 0;
   std::uint64_t masks = 0;
   if (headerSize >= 40 && Data.size() >= 40) {
-    const std::uint16_t bits = static_cast<std::uint16_t>(Data[14] | Data[15] << 8);
+    const std::uint16_t bits = U16(Data, 14);
     const std::uint32_t used = U32(Data, 32);
     colours = used ? used : bits <= 8 ? (1u << bits) : 0;
     if (headerSize == 40 && U32(Data, 16) == 3) masks = 12;  // BI_BITFIELDS
   } else if (headerSize == 12) {
-    const std::uint16_t bits = static_cast<std::uint16_t>(Data[10] | Data[11] << 8);
+    const std::uint16_t bits = U16(Data, 10);
     colours = bits <= 8 ? (1u << bits) : 0;
   }
   const std::uint64_t offset =

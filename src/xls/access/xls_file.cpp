@@ -16,7 +16,7 @@
 namespace xls {
 
 void FailNotImplemented(const char* aOperation) {
-  Fail("%s is not implemented: this program only reads workbooks", {aOperation});
+  Fail(kErrNotImplemented, {aOperation});
 }
 
 // Lookups of the active sheet that would otherwise cost a walk per cell: the largest
@@ -366,6 +366,14 @@ TXlsCellRange TXLSFile::GetCellMergedBounds(int aRow, int aCol) {
   if (const TXlsCellRange* m = Index().Find(aRow - 1, aCol - 1))
     return {m->Left + 1, m->Top + 1, m->Right + 1, m->Bottom + 1};
   return {aCol, aRow, aCol, aRow};
+}
+
+bool TXLSFile::RowHasMergedCells(int aRow) {
+  if (!WorkSheet() || aRow < 1 || aRow > kMaxRow + 1) return false;
+  TSheetIndex& index = Index();
+  if (index.Ranges.empty()) return false;
+  index.MoveTo(aRow - 1);
+  return !index.Active.empty();
 }
 
 int TXLSFile::CellMergedListCount() {

@@ -62,6 +62,7 @@ class TXLSFile : public TExcelFile {
   TXlsCellRange GetCellMergedBounds(int aRow, int aCol) override;
   TXlsCellRange GetCellMergedList(int index) override;
   int CellMergedListCount() override;
+  bool RowHasMergedCells(int aRow) override;
 
   bool Options1904Dates() override;
 

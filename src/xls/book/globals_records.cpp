@@ -22,12 +22,9 @@ TXlsSheetVisible TBoundSheetRecord::GetSheetVisible() const {
 namespace {
 // Characters without a count field, as in EXTERNNAME and NAME records.
 std::u16string ReadChars(TByteCursor& c, std::size_t count, bool wide) {
-  std::u16string out;
-  out.reserve(count);
-  const std::uint8_t* p = c.Bytes(wide ? count * 2 : count);
-  for (std::size_t i = 0; i < count; ++i)
-    out += wide ? static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8) : static_cast<char16_t>(p[i]);
-  return out;
+  if (wide) return c.Utf16(count);
+  const std::uint8_t* p = c.Bytes(count);
+  return std::u16string(p, p + count);
 }
 }  // namespace
 

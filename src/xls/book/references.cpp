@@ -5,7 +5,7 @@
 namespace xls {
 
 void FailIndex(std::int64_t aIndex, const char* aProperty, std::int64_t aLow, std::int64_t aHigh) {
-  Fail("The index \"%d\" of the property \"%s\" is not in the range %d-%d", {aIndex, aProperty, aLow, aHigh});
+  Fail(kErrIndexRange, {aIndex, aProperty, aLow, aHigh});
 }
 
 void TReferences::Clear() {
@@ -25,11 +25,12 @@ void TReferences::AddExternSheet(const TExternSheetRecord& aRecord) {
   std::int64_t pos = 0;
   std::uint8_t b[6];
   ReadContinuedMem(r, pos, 2, b);
-  const std::uint16_t count = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+  const std::uint16_t count = GetU16(b, 2, 0);
   for (std::uint16_t i = 0; i < count; ++i) {
     ReadContinuedMem(r, pos, 6, b);
-    FExternRefs.push_back({static_cast<std::uint16_t>(b[0] | b[1] << 8), static_cast<std::uint16_t>(b[2] | b[3] << 8),
-                           static_cast<std::uint16_t>(b[4] | b[5] << 8)});
+    TByteCursor c(b, 6);
+    const std::uint16_t supBook = c.U16(), first = c.U16(), last = c.U16();
+    FExternRefs.push_back({supBook, first, last});
   }
 }
 

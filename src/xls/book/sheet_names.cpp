@@ -35,7 +35,7 @@ bool TSheetNameList::Contains(std::u16string_view aName) const {
 
 void TSheetNameList::Add(std::u16string_view aName) {
   std::size_t i;
-  if (Find(aName, i)) Fail("Sheet name already exists: %s", {ToUtf8(aName)});
+  if (Find(aName, i)) Fail(kErrSheetNameExists, {ToUtf8(aName)});
   FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(i), TWideContainer{std::u16string(aName), 0});
 }
 

@@ -1,24 +1,16 @@
 #include "xls/book/workbook.h"
 
+#include "base/downcast.h"
 #include "xls/book/record_factory.h"
 #include "xls/sheet/worksheet.h"
 #include "xls/storage/ole2_file.h"
 
 namespace xls {
 
-namespace {
-// The compound file's selected stream seen as a record stream.
-class TOle2RecordStream final : public TRecordStream {
- public:
-  explicit TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
-  void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
-  bool NextEof(int Count) const override { return f_.NextEof(Count); }
-  std::int64_t Position() const override { return f_.Position(); }
-
- private:
-  TOle2File& f_;
-};
-}  // namespace
+TOle2RecordStream::TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
+void TOle2RecordStream::ReadMem(void* Dest, std::size_t Count) { f_.ReadMem(Dest, Count); }
+bool TOle2RecordStream::NextEof(int Count) const { return f_.NextEof(Count); }
+std::int64_t TOle2RecordStream::Position() const { return f_.Position(); }
 
 TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
 
@@ -41,10 +33,8 @@ void TWorkbook::LoadFromRecordStream(TRecordStream& DataStream) {
     const std::uint16_t id = header.Id;
     std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, header);
     if (id == kIdBof) {
-      auto* bof = dynamic_cast<TBOFRecord*>(record.get());
-      if (!bof) Fail(kErrFileInvalid);
-      record.release();
-      std::unique_ptr<TBOFRecord> first(bof);
+      std::unique_ptr<TBOFRecord> first = TakeAs<TBOFRecord>(record);
+      if (!first) Fail(kErrFileInvalid);
       const std::uint16_t type = first->GetBOFType();
       if (type == kBofGlobals) {
         // A second globals section would empty the string table that the sheets
@@ -90,7 +80,7 @@ TWorkSheet* TWorkbook::GetWorkSheets(std::size_t Index) const {
   if (Index >= FSheets.Count())
     FailIndex(static_cast<std::int64_t>(Index), "WorkSheets", 0, static_cast<std::int64_t>(FSheets.Count()) - 1);
   auto* ws = dynamic_cast<TWorkSheet*>(FSheets[Index]);
-  if (!ws) Fail("Invalid class typecast");
+  if (!ws) Fail(kErrInvalidTypecast);
   return ws;
 }
 

@@ -14,6 +14,19 @@ namespace xls {
 class TOle2File;
 class TWorkSheet;
 
+// The compound file's selected stream seen as a record stream whose records the
+// factory table builds.
+class TOle2RecordStream final : public TRecordStream {
+ public:
+  explicit TOle2RecordStream(TOle2File& f);
+  void ReadMem(void* Dest, std::size_t Count) override;
+  bool NextEof(int Count) const override;
+  std::int64_t Position() const override;
+
+ private:
+  TOle2File& f_;
+};
+
 class TSheetList {
  public:
   std::size_t Count() const { return FList.size(); }

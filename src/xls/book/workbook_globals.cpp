@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/downcast.h"
+
 namespace xls {
 
 namespace {
@@ -30,8 +32,9 @@ enum : std::uint16_t {
 // Takes ownership of a record as class T; the factory builds T for its id.
 template <typename T>
 std::unique_ptr<T> As(std::unique_ptr<TBaseRecord>& r) {
-  if (!dynamic_cast<T*>(r.get())) Fail(kErrFileInvalid);
-  return std::unique_ptr<T>(static_cast<T*>(r.release()));
+  auto taken = TakeAs<T>(r);
+  if (!taken) Fail(kErrFileInvalid);
+  return taken;
 }
 }  // namespace
 
@@ -68,9 +71,11 @@ std::int64_t TWorkbookGlobals::TotalSize() const {
 void TWorkbookGlobals::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                       std::unique_ptr<TBOFRecord> First, TSST&) {
   LoadSection(DataStream, RecordHeader, std::move(First));
+  // The drawing group runs on only in further MSODRAWINGGROUP records, up to the end.
+  if (FDrawingGroup.Loading()) Fail(kErrFileInvalid);
 }
 
-void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
+void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad&) {
   const std::uint16_t id = aRecord->Id;
   // The drawing group runs on only in further MSODRAWINGGROUP records.
   if (FDrawingGroup.Loading() && id != kIdMsoDrawingGroup) Fail(kErrFileInvalid);
@@ -104,9 +109,6 @@ void TWorkbookGlobals::Dispatch(std::unique_ptr<TBaseRecord> aRecord) {
       break;
     case kIdFormat:
       FFormats.Add(std::unique_ptr<TBaseRecord>(As<TFormatRecord>(aRecord)));
-      break;
-    case kIdEof:
-      SetEOF(std::move(aRecord));
       break;
     case kIdSST:
       FSST.Load(*As<TSSTRecord>(aRecord));

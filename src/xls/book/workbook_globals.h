@@ -72,7 +72,7 @@ class TWorkbookGlobals : public TBaseSection {
   void SetColorPalette(int Index, std::uint32_t Value);
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord> aRecord) override;
+  void Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) override;
 
  private:
   const TBoundSheetRecord& BoundSheet(std::size_t index) const;

@@ -28,6 +28,10 @@ std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo(TRecordMaker aMaker) const {
   return copy;
 }
 
+void TBaseRecord::RequireSize(std::size_t aMinimum) const {
+  if (Data.size() < aMinimum) Fail(kErrRecordInvalid, {Id});
+}
+
 void TBaseRecord::CopyContinuesTo(TBaseRecord& aCopy) const {
   TBaseRecord* tail = &aCopy;
   for (const TContinueRecord* c = Continue.get(); c; c = c->Continue.get()) {
@@ -64,7 +68,7 @@ std::int64_t TBaseRecord::TotalSizeNoHeaders() const {
 }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
-  if (Continue) Fail("Trying to add more than one CONTINUE record to the same record");
+  if (Continue) Fail(kErrSecondContinue);
   Continue = std::move(aContinue);
 }
 
@@ -85,7 +89,7 @@ std::unique_ptr<TSubListRecord> TSubListRecord::CreateAndAssign(const TBaseRecor
 }
 
 std::unique_ptr<TBaseRecord> TSubListRecord::DoCopyTo(TRecordMaker) const {
-  Fail("Sublist record can't be copied");
+  Fail(kErrSublistCopy);
 }
 
 void TSubListRecord::SaveToStream(TStream& Workbook) const {
@@ -94,7 +98,7 @@ void TSubListRecord::SaveToStream(TStream& Workbook) const {
 
 TBaseRowColRecord::TBaseRowColRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  if (Data.size() < 4) Fail("Record with ID 0x%x is invalid", {aId});
+  RequireSize(4);
 }
 
 void TBaseRowColRecord::ArrangeInsertRowsAndCols(int aRowPos, int aRowCount, int aColPos, int aColCount,
@@ -189,7 +193,7 @@ void ReadContinuedStr(const TBaseRecord*& Record, std::int64_t& Pos, std::string
     if (n == 0) Fail(kErrReadingRecord);
     const std::uint8_t* p = Record->Data.data() + Pos;
     if (fileWide) {
-      for (std::size_t i = 0; i < n; ++i) WideText += static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+      AppendUtf16LE(WideText, p, n);
     } else if (WideState & 1) {
       for (std::size_t i = 0; i < n; ++i) WideText += static_cast<char16_t>(p[i]);
     } else {

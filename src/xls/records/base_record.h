@@ -56,6 +56,9 @@ class TBaseRecord {
   std::unique_ptr<TContinueRecord> Continue;
 
   std::uint16_t DataSize() const { return static_cast<std::uint16_t>(Data.size()); }
+  // Fails with "Record with ID 0x%x is invalid" when the body is shorter than aMinimum,
+  // the fixed part every record class checks once when it is built.
+  void RequireSize(std::size_t aMinimum) const;
 
   // A deep copy of the same class with a copy of the continuation chain. The default
   // rebuilds the record through aMaker from its id, which picks the same class for
@@ -80,10 +83,7 @@ class TBaseRecord {
   std::uint16_t GetU16(std::size_t pos) const { return xls::GetU16(Data.data(), Data.size(), pos); }
   std::uint32_t GetU32(std::size_t pos) const { return xls::GetU32(Data.data(), Data.size(), pos); }
   double GetF64(std::size_t pos) const { return TByteCursor(Data.data(), Data.size(), pos).F64(); }
-  void SetU8(std::size_t pos, std::uint8_t v) {
-    if (pos >= Data.size()) Fail(kErrReadingRecord);
-    Data[pos] = v;
-  }
+  void SetU8(std::size_t pos, std::uint8_t v) { xls::SetU8(Data.data(), Data.size(), pos, v); }
   void SetU16(std::size_t pos, std::uint16_t v) { xls::SetU16(Data.data(), Data.size(), pos, v); }
   void SetU32(std::size_t pos, std::uint32_t v) { xls::SetU32(Data.data(), Data.size(), pos, v); }
   TByteCursor Cursor(std::size_t pos = 0) const { return TByteCursor(Data.data(), Data.size(), pos); }

@@ -1,11 +1,12 @@
 #include "xls/records/base_section.h"
 
+#include "base/downcast.h"
 #include "xls/records/record_reader.h"
 
 namespace xls {
 
 TBOFRecord::TBOFRecord(std::uint16_t aId, std::vector<std::uint8_t> aData) : TBaseRecord(aId, std::move(aData)) {
-  if (Data.size() < 2 || GetU16(0) != 0x0600) Fail("Template file is saved with an invalid Excel version");
+  if (Data.size() < 2 || GetU16(0) != 0x0600) Fail(kErrInvalidVersion);
 }
 
 void TBaseSection::Clear() {
@@ -20,25 +21,36 @@ std::int64_t TBaseSection::TotalSize() const {
 std::int64_t TBaseSection::TotalRangeSize(int, const TXlsCellRange&) const { return TBaseSection::TotalSize(); }
 
 void TBaseSection::SetEOF(std::unique_ptr<TBaseRecord> aRecord) {
-  if (auto* eof = dynamic_cast<TEOFRecord*>(aRecord.get())) {
-    aRecord.release();
-    FEOF.reset(eof);
-  } else {
-    FEOF = std::make_unique<TEOFRecord>(aRecord->Id, std::move(aRecord->Data));
-  }
+  FEOF = TakeAs<TEOFRecord>(aRecord);
+  if (!FEOF) FEOF = std::make_unique<TEOFRecord>(aRecord->Id, std::move(aRecord->Data));
 }
+
+std::unique_ptr<TBaseRecord> TSectionLoad::Next() { return LoadRecord(Stream, Header); }
+
+bool TBaseSection::LoadSubsection(std::unique_ptr<TBOFRecord>, TSectionLoad&) { return false; }
 
 void TBaseSection::LoadSection(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                std::unique_ptr<TBOFRecord> First) {
   Clear();
-  std::uint16_t id;
-  do {
-    id = RecordHeader.Id;
+  TSectionLoad load{DataStream, RecordHeader};
+  std::uint16_t previous = 0;
+  while (true) {
+    const std::uint16_t id = RecordHeader.Id;
     std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
-    if (id == kIdBof) Fail(kErrFileInvalid);
+    load.PreviousId = previous;
+    previous = id;
+    if (id == kIdBof) {
+      auto bof = TakeAs<TBOFRecord>(record);
+      if (!bof || !LoadSubsection(std::move(bof), load)) Fail(kErrFileInvalid);
+      continue;
+    }
     if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
-    Dispatch(std::move(record));
-  } while (id != kIdEof);
+    if (id == kIdEof) {
+      SetEOF(std::move(record));
+      break;
+    }
+    Dispatch(std::move(record), load);
+  }
   FBOF = std::move(First);
 }
 

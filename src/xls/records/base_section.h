@@ -36,6 +36,18 @@ class TEndRecord : public TBaseRecord {
   using TBaseRecord::TBaseRecord;
 };
 
+// What a section's Dispatch sees of the load beside the record it gets: the stream and
+// the header of the next record, for the records that belong to the one dispatched (a
+// conditional format's rules), and the id of the record before it.
+struct TSectionLoad {
+  TRecordStream& Stream;
+  TRecordHeader& Header;
+  std::uint16_t PreviousId = 0;
+
+  // Loads the record whose header is in Header.
+  std::unique_ptr<TBaseRecord> Next();
+};
+
 class TBaseSection {
  public:
   virtual ~TBaseSection() = default;
@@ -50,12 +62,19 @@ class TBaseSection {
   virtual void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const = 0;
 
  protected:
-  // The section loop: Clear, then load records one by one and hand each to Dispatch
-  // until the EOF record; a BOF inside the section is refused and ignored records are
-  // freed before Dispatch sees them. Dispatch keeps the record or lets it go.
+  // The one section loop every kind loads with: Clear, then load records one by one
+  // until the EOF record, which becomes FEOF. A BOF inside the section goes to
+  // LoadSubsection and is refused unless that takes it; ignored records are freed;
+  // every other record goes to Dispatch, which keeps it or lets it go. First is the
+  // section's BOF, already read; RecordHeader is left on the header after the EOF.
   void LoadSection(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First);
-  virtual void Dispatch(std::unique_ptr<TBaseRecord> aRecord) = 0;
-  // Keeps an EOF record (id 0x000A) as FEOF.
+  virtual void Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) = 0;
+  // A section of its own inside this one (a chart in a worksheet's drawing), opened by
+  // aBOF: loads it and answers true, or answers false when this section holds none
+  // there. None by default.
+  virtual bool LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load);
+
+ private:
   void SetEOF(std::unique_ptr<TBaseRecord> aRecord);
 };
 

@@ -3,7 +3,7 @@
 namespace xls {
 
 void CheckLenLength(int aStrLenLength) {
-  if (aStrLenLength != 1 && aStrLenLength != 2) Fail("StrLenLength should be 1 or 2");
+  if (aStrLenLength != 1 && aStrLenLength != 2) Fail(kErrStrLenLength);
 }
 
 TRichString ReadFlatString(TByteCursor& Cursor, int aStrLenLength) {
@@ -14,9 +14,7 @@ TRichString ReadFlatString(TByteCursor& Cursor, int aStrLenLength) {
   const std::uint32_t farEast = option & kStrFarEast ? Cursor.U32() : 0;
   TRichString out;
   if (option & kStrWide) {
-    const std::uint8_t* p = Cursor.Bytes(std::size_t{len} * 2);
-    out.Value.resize(len);
-    for (std::size_t i = 0; i < len; ++i) out.Value[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+    out.Value = Cursor.Utf16(len);
   } else {
     const std::uint8_t* p = Cursor.Bytes(len);
     out.Value.assign(p, p + len);

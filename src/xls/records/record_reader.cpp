@@ -9,8 +9,9 @@ void ReadRecordHeader(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
   }
   std::uint8_t h[4];
   DataStream.ReadMem(h, 4);
-  RecordHeader.Id = static_cast<std::uint16_t>(h[0] | h[1] << 8);
-  RecordHeader.Size = static_cast<std::uint16_t>(h[2] | h[3] << 8);
+  TByteCursor c(h, 4);
+  RecordHeader.Id = c.U16();
+  RecordHeader.Size = c.U16();
 }
 
 namespace {
@@ -23,7 +24,7 @@ std::vector<std::uint8_t> ReadBody(TRecordStream& DataStream, std::uint16_t Size
 
 std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
   std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
-  if (RecordHeader.Id == kIdFilePass) Fail("File is password protected");
+  if (RecordHeader.Id == kIdFilePass) Fail(kErrPasswordProtected);
   std::unique_ptr<TBaseRecord> record = DataStream.Maker()(RecordHeader.Id, std::move(data));
   ReadRecordHeader(DataStream, RecordHeader);
 

@@ -8,7 +8,7 @@ namespace xls {
 
 void TMemoryRecordStream::ReadMem(void* Dest, std::size_t Count) {
   const std::size_t left = data_.size() - pos_;
-  if (Count > left) Fail("End of stream reached with %d bytes left to read", {Count - left});
+  if (Count > left) Fail(kErrEndOfStream, {Count - left});
   if (Count > 0) std::memcpy(Dest, data_.data() + pos_, Count);
   pos_ += Count;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/serial_date.h"
+
 namespace xls::render {
 namespace {
 
@@ -213,16 +215,8 @@ std::optional<TDateTimeParts> DecodeSerialDate(double Serial) {
   const std::int64_t time = ms % kMsPerDay;
   if (Serial < 0) days = -days;
   TDateTimeParts t;
-  // Days since 1 March 0000 (civil calendar, proleptic Gregorian).
-  const std::int64_t z = days + 693899;  // day 0 (30 December 1899) counted from 1 March 0000
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  t.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  t.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  t.Year = static_cast<int>(yoe + era * 400 + (t.Month <= 2 ? 1 : 0));
+  const TCivilDate date = CivilFromSerialDay(days);
+  t.Year = date.Year, t.Month = date.Month, t.Day = date.Day;
   // 30 December 1899 was a Saturday.
   t.DayOfWeek = static_cast<int>(((days + 6) % 7 + 7) % 7);
   t.Hour = static_cast<int>(time / 3600000);

@@ -33,7 +33,7 @@ void TWindow1Record::SaveToStream(TStream& Workbook) const {
 
 void TDefColWidthRecord::SaveToStream(TStream& Workbook) const {
   std::vector<std::uint8_t> data = Data;
-  if (data.size() >= 2 && (data[0] | data[1] << 8) > 255) {
+  if (data.size() >= 2 && xls::GetU16(data.data(), data.size(), 0) > 255) {
     data[0] = 255;
     data[1] = 0;
   }

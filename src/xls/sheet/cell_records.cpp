@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/downcast.h"
 #include "xls/sheet/cell_types.h"
 #include "xls/sheet/strings.h"
 
@@ -23,7 +24,7 @@ TCellVariant TFormulaRecord::DecodeCachedResult(const TBaseRecord& r) {
 
 TFormulaRecord::TFormulaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 22);
+  RequireSize(22);
   FormulaValue = DecodeCachedResult(*this);
   // Ask for a recalculation when the workbook is opened again.
   SetU16(14, static_cast<std::uint16_t>(GetU16(14) | 0x0002));
@@ -47,9 +48,9 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TRecordMaker aMaker) const
   copy->FormulaValue = FormulaValue;
   CopyContinuesTo(*copy);
   if (FArrayRecord)
-    copy->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->DoCopyTo(aMaker).release()));
+    copy->FArrayRecord = TakeAs<TArrayRecord>(FArrayRecord->DoCopyTo(aMaker));
   if (FTableRecord)
-    copy->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->DoCopyTo(aMaker).release()));
+    copy->FTableRecord = TakeAs<TTableRecord>(FTableRecord->DoCopyTo(aMaker));
   return copy;
 }
 
@@ -63,13 +64,10 @@ TCompanion TFormulaRecord::AcceptCompanion(std::uint16_t aNextId) const {
 }
 
 void TFormulaRecord::AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) {
-  if (auto* table = dynamic_cast<TTableRecord*>(aCompanion.get())) {
-    aCompanion.release();
-    SetTableRecord(std::unique_ptr<TTableRecord>(table));
-  } else if (auto* array = dynamic_cast<TArrayRecord*>(aCompanion.get())) {
-    aCompanion.release();
-    SetArrayRecord(std::unique_ptr<TArrayRecord>(array));
-  }
+  if (auto table = TakeAs<TTableRecord>(aCompanion))
+    SetTableRecord(std::move(table));
+  else if (auto array = TakeAs<TArrayRecord>(aCompanion))
+    SetArrayRecord(std::move(array));
 }
 
 void TFormulaRecord::SaveToStream(TStream& Workbook) const {
@@ -85,7 +83,7 @@ std::int64_t TFormulaRecord::TotalSize() const {
 
 TShrFmlaRecord::TShrFmlaRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 10);
+  RequireSize(10);
 }
 
 void TShrFmlaRecordList::Add(std::unique_ptr<TShrFmlaRecord> aRecord) {

@@ -14,14 +14,14 @@ bool TRowRecordList::HasRow(int aRow) const {
 }
 
 TRowRecord* TRowRecordList::operator[](int aRow) const {
-  if (!HasRow(aRow)) Fail("Missing ROW Record for row %d", {aRow});
+  if (!HasRow(aRow)) Fail(kErrMissingRow, {aRow});
   return FList[std::size_t(aRow)].get();
 }
 
 void TRowRecordList::AddRecord(std::unique_ptr<TRowRecord> aRecord) {
   // The row accessors read up to offset 15; a shorter ROW record is refused here
   // rather than failing on some later lookup.
-  RequireRecordSize(*aRecord, 16);
+  aRecord->RequireSize(16);
   const std::size_t row = aRecord->GetRow();
   if (row < FList.size()) {
     if (!FList[row]) FList[row] = std::move(aRecord);
@@ -93,8 +93,8 @@ TCellRecord* TCellList::Find(int Row, int Col) const {
 }
 
 void TCellList::GetValueX2(int Row, int Col, TRTFRunList* RTFRuns, TXlsCellValue& V) const {
-  if (Row < 0 || Row > kMaxRow) Fail("Invalid Row (%d)", {Row});
-  if (Col < 0 || Col > kMaxCol) Fail("Invalid Column (%d)", {Col});
+  if (Row < 0 || Row > kMaxRow) Fail(kErrInvalidRow, {Row});
+  if (Col < 0 || Col > kMaxCol) Fail(kErrInvalidColumn, {Col});
   if (RTFRuns) RTFRuns->clear();
   V = TXlsCellValue{};
   const TCellRecord* cell = Find(Row, Col);

@@ -4,28 +4,24 @@
 
 namespace xls {
 
-void RequireRecordSize(const TBaseRecord& aRecord, std::size_t aMinimum) {
-  if (aRecord.Data.size() < aMinimum) Fail("Record with ID 0x%x is invalid", {aRecord.Id});
-}
-
 TBlankRecord::TBlankRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 6);
+  RequireSize(6);
 }
 
 TNumberRecord::TNumberRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 14);
+  RequireSize(14);
 }
 
 TRKRecord::TRKRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 10);
+  RequireSize(10);
 }
 
 TBoolErrRecord::TBoolErrRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TCellRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 8);
+  RequireSize(8);
 }
 
 TCellVariant TBoolErrRecord::GetValue() const {
@@ -37,7 +33,7 @@ TCellVariant TBoolErrRecord::GetValue() const {
 
 TMultipleValueRecord::TMultipleValueRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 4);
+  RequireSize(4);
 }
 
 std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord(int i) const {
@@ -57,7 +53,7 @@ std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord(int i) const {
 TColInfoRecord::TColInfoRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
   // The reserved field is not read; some writers store only one byte of it.
-  RequireRecordSize(*this, 10);
+  RequireSize(10);
 }
 
 TColInfoDat TColInfoRecord::D() const {
@@ -66,7 +62,7 @@ TColInfoDat TColInfoRecord::D() const {
 
 TCellMergingRecord::TCellMergingRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireRecordSize(*this, 2);
+  RequireSize(2);
 }
 
 std::vector<TXlsCellRange> TCellMergingRecord::Ranges() const {

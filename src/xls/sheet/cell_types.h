@@ -21,10 +21,6 @@ inline constexpr std::uint16_t kIdMulBlank = 0x00BE;
 inline constexpr std::uint16_t kIdColInfo = 0x007D;
 inline constexpr std::uint16_t kIdMergedCells = 0x00E5;
 
-// Fails with "Record with ID 0x%x is invalid" when the body is shorter than the
-// fields the record's class reads, so that no accessor can run past it later.
-void RequireRecordSize(const TBaseRecord& aRecord, std::size_t aMinimum);
-
 class TBlankRecord : public TCellRecord {
  public:
   TBlankRecord(std::uint16_t aId, std::vector<std::uint8_t> aData);

@@ -8,10 +8,6 @@ namespace xls {
 
 namespace {
 
-void RequireSize(const TBaseRecord& r, std::size_t minimum) {
-  if (r.Data.size() < minimum) Fail("Record with ID 0x%x is invalid", {r.Id});
-}
-
 // Reads CharCount characters of a BIFF8 string whose option byte sits at OptionPos,
 // crossing into CONTINUE records, and returns them as UTF-8.
 std::string ReadText(const TBaseRecord& r, std::size_t OptionPos, std::uint16_t CharCount) {
@@ -36,7 +32,7 @@ std::string ReadText(const TBaseRecord& r, std::size_t OptionPos, std::uint16_t 
 
 TFontRecord::TFontRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireSize(*this, 16);
+  RequireSize(16);
 }
 
 std::string TFontRecord::Name() const { return ReadText(*this, 15, GetU8(14)); }
@@ -81,7 +77,7 @@ TVntFont TFontRecord::VntFont() const {
 
 TFormatRecord::TFormatRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireSize(*this, 4);
+  RequireSize(4);
 }
 
 const std::string& TFormatRecord::Value() const {
@@ -121,7 +117,7 @@ std::string TFormatRecordList::GetFormat(int FormatId, const TFormatSettings& Lo
 
 TXFRecord::TXFRecord(std::uint16_t aId, std::vector<std::uint8_t> aData)
     : TBaseRecord(aId, std::move(aData)) {
-  RequireSize(*this, 20);
+  RequireSize(20);
 }
 
 std::size_t TXFRecord::GetActualFontIndex(const TFontRecordList& FontList) const {
@@ -202,14 +198,14 @@ std::unique_ptr<TPaletteRecord> TPaletteRecord::CreateStandard() {
 
 std::uint32_t TPaletteRecord::GetColor(int Index) const {
   if (Index < 0 || Index >= Count())
-    Fail("The index \"%d\" of the property \"%s\" is not in the range %d-%d",
+    Fail(kErrIndexRange,
          {Index, "Palette Color Index", 0, Count() - 1});
   return GetU32(2 + 4 * std::size_t(Index)) & 0x00FFFFFFu;
 }
 
 void TPaletteRecord::SetColor(int Index, std::uint32_t Value) {
   if (Index < 0 || Index >= Count())
-    Fail("The index \"%d\" of the property \"%s\" is not in the range %d-%d",
+    Fail(kErrIndexRange,
          {Index, "Palette Color Index", 0, Count() - 1});
   SetU32(2 + 4 * std::size_t(Index), Value & 0x00FFFFFFu);
 }
@@ -217,7 +213,7 @@ void TPaletteRecord::SetColor(int Index, std::uint32_t Value) {
 std::uint32_t GetColorPalette(const TPaletteRecord* Palette, int Index) {
   if (Palette) return Palette->GetColor(Index);
   if (Index < 0 || Index >= kPaletteSize)
-    Fail("The index \"%d\" of the property \"%s\" is not in the range %d-%d",
+    Fail(kErrIndexRange,
          {Index, "Palette index", 0, kPaletteSize - 1});
   return DefaultPalette()[std::size_t(Index)];
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/downcast.h"
+
 namespace xls {
 
 namespace {
@@ -75,7 +77,7 @@ std::u16string TScreenTipRecord::GetText() const {
 std::unique_ptr<TBaseRecord> THLinkRecord::DoCopyTo(TRecordMaker aMaker) const {
   auto copy = std::make_unique<THLinkRecord>(Id, Data);
   CopyContinuesTo(*copy);
-  if (FHint) copy->FHint.reset(static_cast<TScreenTipRecord*>(FHint->DoCopyTo(aMaker).release()));
+  if (FHint) copy->FHint = TakeAs<TScreenTipRecord>(FHint->DoCopyTo(aMaker));
   return copy;
 }
 
@@ -84,10 +86,7 @@ TCompanion THLinkRecord::AcceptCompanion(std::uint16_t aNextId) const {
 }
 
 void THLinkRecord::AttachCompanion(std::unique_ptr<TBaseRecord> aCompanion) {
-  if (auto* tip = dynamic_cast<TScreenTipRecord*>(aCompanion.get())) {
-    aCompanion.release();
-    AddHint(std::unique_ptr<TScreenTipRecord>(tip));
-  }
+  if (auto tip = TakeAs<TScreenTipRecord>(aCompanion)) AddHint(std::move(tip));
 }
 
 void THLinkRecord::SaveToStream(TStream& Workbook) const {

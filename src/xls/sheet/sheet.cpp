@@ -1,5 +1,6 @@
 #include "xls/sheet/sheet.h"
 
+#include "base/downcast.h"
 #include "xls/records/record_reader.h"
 #include "xls/sheet/sst.h"
 
@@ -72,15 +73,34 @@ void TSheet::SetSheetRecord(TBaseRecord* r) {
   }
 }
 
+void TSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
+                            std::unique_ptr<TBOFRecord> First, TSST& SST) {
+  FSST = &SST;
+  LoadSection(DataStream, RecordHeader, std::move(First));
+  FSST = nullptr;
+}
+
+void TSheet::Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) {
+  if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get()); label && FSST) label->AttachToSST(*FSST);
+  switch (aRecord->Id) {
+    case kIdDimensions:
+      TakeDimensions(*aRecord);
+      break;
+    case kIdCodeName:
+      TakeCodeName(std::move(aRecord));
+      break;
+    default:
+      DispatchSheetRecord(std::move(aRecord), Load);
+      break;
+  }
+}
+
 void TSheet::TakeDimensions(const TBaseRecord& aRecord) {
   if (const auto* d = dynamic_cast<const TDimensionsRecord*>(&aRecord)) OriginalDimensions = d->Dim();
 }
 
 void TSheet::TakeCodeName(std::unique_ptr<TBaseRecord> aRecord) {
-  if (auto* c = dynamic_cast<TCodeNameRecord*>(aRecord.get())) {
-    aRecord.release();
-    FCodeName.reset(c);
-  }
+  if (auto c = TakeAs<TCodeNameRecord>(aRecord)) FCodeName = std::move(c);
 }
 
 // The setting records are read through their own checked accessors; a record too
@@ -92,6 +112,8 @@ bool TSheet::GetShowGridHeaders() const { return FWindow2 ? FWindow2->GetShowGri
 
 // ---- TVntChart ----
 
+TVntChart::TVntChart(TWorkbookGlobals* aWorkbookGlobals) : TSheet(aWorkbookGlobals) { FPrintRecords = &FChartRecords; }
+
 void TVntChart::Clear() {
   TSheet::Clear();
   FChartRecords.Clear();
@@ -102,41 +124,19 @@ std::int64_t TVntChart::TotalSize() const { return TSheet::TotalSize() + FChartR
 
 void TVntChart::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                std::unique_ptr<TBOFRecord> First, TSST& SST) {
-  Clear();
-  FPrintRecords = &FChartRecords;
-  // Depth of BEGIN...END nesting. Kept as a counter rather than recursion, so a stream
-  // of BEGIN records cannot exhaust the stack.
-  int depth = 0;
-  while (true) {
-    const std::uint16_t id = RecordHeader.Id;
-    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
-    if (id == kIdBof) Fail(kErrFileInvalid);
-    // EOF ends the chart at any depth: an unbalanced BEGIN must not read on past the
-    // end of the stream, where every further header is an empty EOF.
-    if (id == kIdEof) {
-      RemainingData = std::move(record->Continue);
-      SetEOF(std::move(record));
-      break;
-    }
-    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) {
-      label->AttachToSST(SST);
-      continue;
-    }
-    if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
-    if (id == kIdDimensions) {
-      TakeDimensions(*record);
-      continue;
-    }
-    if (id == kIdCodeName) {
-      TakeCodeName(std::move(record));
-      continue;
-    }
-    if (depth == 0) SetSheetRecord(record.get());
-    if (id == kIdBegin) ++depth;
-    if (id == kIdEnd && depth > 0) --depth;
-    FChartRecords.Add(std::move(record));
-  }
-  FBOF = std::move(First);
+  FDepth = 0;
+  TSheet::LoadFromStream(DataStream, RecordHeader, std::move(First), SST);
+  // Whatever continues the EOF record is kept apart from the chart's records.
+  if (FEOF) RemainingData = std::move(FEOF->Continue);
+}
+
+void TVntChart::DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad&) {
+  if (dynamic_cast<TLabelSSTRecord*>(aRecord.get())) return;
+  const std::uint16_t id = aRecord->Id;
+  if (FDepth == 0) SetSheetRecord(aRecord.get());
+  if (id == kIdBegin) ++FDepth;
+  if (id == kIdEnd && FDepth > 0) --FDepth;
+  FChartRecords.Add(std::move(aRecord));
 }
 
 void TVntChart::SaveToStream(TStream& DataStream) const { SaveSection(*this, FChartRecords, DataStream); }
@@ -147,6 +147,10 @@ void TVntChart::SaveRangeToStream(TStream& DataStream, int, const TXlsCellRange&
 
 // ---- TVntUnsupportedSheet ----
 
+TVntUnsupportedSheet::TVntUnsupportedSheet(TWorkbookGlobals* aWorkbookGlobals) : TSheet(aWorkbookGlobals) {
+  FPrintRecords = &FSheetRecords;
+}
+
 void TVntUnsupportedSheet::Clear() {
   TSheet::Clear();
   FSheetRecords.Clear();
@@ -154,29 +158,9 @@ void TVntUnsupportedSheet::Clear() {
 
 std::int64_t TVntUnsupportedSheet::TotalSize() const { return TSheet::TotalSize() + FSheetRecords.TotalSize(); }
 
-void TVntUnsupportedSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
-                                          std::unique_ptr<TBOFRecord> First, TSST& SST) {
-  Clear();
-  FPrintRecords = &FSheetRecords;
-  std::uint16_t id;
-  do {
-    id = RecordHeader.Id;
-    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
-    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) label->AttachToSST(SST);
-    if (id == kIdBof) Fail(kErrFileInvalid);
-    if (dynamic_cast<TIgnoreRecord*>(record.get())) continue;
-    if (id == kIdDimensions) {
-      TakeDimensions(*record);
-    } else if (id == kIdEof) {
-      SetEOF(std::move(record));
-    } else if (id == kIdCodeName) {
-      TakeCodeName(std::move(record));
-    } else {
-      SetSheetRecord(record.get());
-      FSheetRecords.Add(std::move(record));
-    }
-  } while (id != kIdEof);
-  FBOF = std::move(First);
+void TVntUnsupportedSheet::DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad&) {
+  SetSheetRecord(aRecord.get());
+  FSheetRecords.Add(std::move(aRecord));
 }
 
 void TVntUnsupportedSheet::SaveToStream(TStream& DataStream) const {

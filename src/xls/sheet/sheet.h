@@ -52,11 +52,11 @@ class TSheet : public TBaseSection {
   TDimensionsRec OriginalDimensions;
 
   void Clear() override;
-  // First is the section's BOF record, already read; RecordHeader holds the header
-  // after it and is left on the header after the section's EOF. Labels of the sheet
-  // take their texts from SST.
+  // Loads the section through the section loop. First is the section's BOF record,
+  // already read; RecordHeader holds the header after it and is left on the header
+  // after the section's EOF. Labels of the sheet take their texts from SST.
   virtual void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
-                              std::unique_ptr<TBOFRecord> First, TSST& SST) = 0;
+                              std::unique_ptr<TBOFRecord> First, TSST& SST);
   // Makes sure every row with cells has a row record; nothing for sheets without cells.
   virtual void FixRows() {}
 
@@ -68,18 +68,26 @@ class TSheet : public TBaseSection {
   bool GetShowGridHeaders() const;
 
  protected:
+  // What every sheet kind does with a record: a label takes its text from the string
+  // table, DIMENSIONS and CODENAME are kept aside; anything else goes to the kind's
+  // DispatchSheetRecord.
+  void Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) final;
+  virtual void DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) = 0;
   // Points the matching sheet-setting reference at aRecord, which the sheet keeps.
   void SetSheetRecord(TBaseRecord* aRecord);
-  // Copies a DIMENSIONS record into OriginalDimensions.
+  void ResetSheetRecords();
+
+  TSST* FSST = nullptr;  // the string table of the load under way; not owned
+
+ private:
   void TakeDimensions(const TBaseRecord& aRecord);
   void TakeCodeName(std::unique_ptr<TBaseRecord> aRecord);
-  void ResetSheetRecords();
 };
 
 // A chart sheet, or a chart embedded in a worksheet's drawing.
 class TVntChart : public TSheet {
  public:
-  using TSheet::TSheet;
+  explicit TVntChart(TWorkbookGlobals* aWorkbookGlobals);
   TChartRecordList FChartRecords;
   std::unique_ptr<TContinueRecord> RemainingData;
 
@@ -91,24 +99,29 @@ class TVntChart : public TSheet {
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
+  // Labels are dropped; the setting references point at records outside any
+  // BEGIN...END block only.
+  void DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) override;
+
+ private:
+  // Depth of BEGIN...END nesting while loading. A counter rather than recursion, so a
+  // stream of BEGIN records cannot exhaust the stack.
+  int FDepth = 0;
 };
 
 // A macro sheet, module or any other kind: its records are held and written back.
 class TVntUnsupportedSheet : public TSheet {
  public:
-  using TSheet::TSheet;
+  explicit TVntUnsupportedSheet(TWorkbookGlobals* aWorkbookGlobals);
   TSheetRecordList FSheetRecords;
 
   void Clear() override;
   std::int64_t TotalSize() const override;
-  void LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First,
-                      TSST& SST) override;
   void SaveToStream(TStream& DataStream) const override;
   void SaveRangeToStream(TStream& DataStream, int SheetIndex, const TXlsCellRange& CellRange) const override;
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
+  void DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) override;
 };
 
 }  // namespace xls

@@ -136,7 +136,7 @@ void TSST::FixRefs() {
 
 std::uint16_t TSST::RefCount(std::int32_t aEntry) const {
   const std::uint8_t* e = GetEntry(aEntry);
-  return static_cast<std::uint16_t>(e[0] | e[1] << 8);
+  return GetU16(e, 2, 0);
 }
 
 void TSST::AddRef(std::int32_t aEntry) {

@@ -9,7 +9,7 @@ namespace {
 std::uint32_t ReadLE(const TBaseRecord*& aRecord, std::int64_t& aPos, std::size_t width) {
   std::uint8_t b[4] = {0, 0, 0, 0};
   ReadContinuedMem(aRecord, aPos, width, b);
-  return static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<std::uint32_t>(b[3]) << 24;
+  return GetU32(b, 4, 0);
 }
 
 // Reads Count bytes through the continuation chain. The block grows as the bytes
@@ -60,7 +60,7 @@ TExcelString::TExcelString(int aStrLenLength, std::u16string_view aText, bool Fo
     : StrLenLength(aStrLenLength) {
   CheckLenLength(aStrLenLength);
   const std::size_t max = aStrLenLength == 1 ? 0xFF : 0xFFFF;
-  if (aText.size() > max) Fail("Invalid String record");
+  if (aText.size() > max) Fail(kErrInvalidString);
   StrLen = static_cast<std::uint16_t>(aText.size());
   if (ForceWide || IsWide(aText)) {
     OptionFlags = kStrWide;

@@ -13,7 +13,7 @@ namespace {
   // The token id is shown in a two-character field, space padded.
   char hex[8];
   std::snprintf(hex, sizeof hex, "%2x", static_cast<unsigned>(id));
-  Fail("Formula at Row %d, column %d is not supported. Token Id: 0x%s", {row + 1, col + 1, hex});
+  Fail(kErrFormulaNotSupported, {row + 1, col + 1, hex});
 }
 
 // Adds the cell's row to a row field flagged relative in its column word.

@@ -1,5 +1,6 @@
 #include "xls/sheet/worksheet.h"
 
+#include "base/downcast.h"
 #include "xls/records/record_reader.h"
 #include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_types.h"
@@ -10,13 +11,12 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kIdCodeName = 0x01BA;
-
 constexpr std::uint16_t kIdNote = 0x001C;
 constexpr std::uint16_t kIdHLink = 0x01B8;
 constexpr std::uint16_t kIdDefColWidth = 0x0055;
 constexpr std::uint16_t kIdStandardWidth = 0x0099;
 constexpr std::uint16_t kIdDefRowHeight = 0x0225;
+constexpr std::uint16_t kIdShrFmla = 0x04BC;
 
 // A default width in characters converts at 293 units of 1/256 character each.
 constexpr int kUnitsPerChar = 293;
@@ -33,15 +33,6 @@ bool IsCellId(std::uint16_t id) {
 
 std::int32_t SharedKey(std::uint16_t row, std::uint16_t col) {
   return static_cast<std::int32_t>(std::uint32_t(col) << 16 | row);
-}
-
-template <typename T>
-std::unique_ptr<T> Take(std::unique_ptr<TBaseRecord>& r) {
-  if (auto* p = dynamic_cast<T*>(r.get())) {
-    r.release();
-    return std::unique_ptr<T>(p);
-  }
-  return nullptr;
 }
 
 // Replaces the reference to a shared formula in f by the shared tokens, rebased for
@@ -103,119 +94,156 @@ std::int64_t TWorkSheet::TotalSize() const {
 
 void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                 std::unique_ptr<TBOFRecord> First, TSST& SST) {
-  Clear();
-  TShrFmlaRecordList shared;
-  TBaseRecordList* unclaimed = &FMiscRecords1;
-  TFormulaRecord* lastFormula = nullptr;
-  int lastDefColWidth = 8;
-  bool standardWidthSeen = false;
-  std::uint16_t previousId = 0;
-  std::uint16_t id;
-  do {
-    id = RecordHeader.Id;
-    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
-    if (id == kIdWindow2) unclaimed = &FMiscRecords2;
-    if (auto* f = dynamic_cast<TFormulaRecord*>(record.get())) lastFormula = f;
-
-    if (id == kIdDefColWidth) {
-      const int v = static_cast<const TDefColWidthRecord&>(*record).GetWidth();
-      if (!(standardWidthSeen && v == 8)) {
-        lastDefColWidth = v;
-        FDefColWidth = kUnitsPerChar * v;
-      }
-    } else if (id == kIdStandardWidth) {
-      if (lastDefColWidth == 8) {
-        FDefColWidth = static_cast<const TStandardWidthRecord&>(*record).GetWidth();
-        standardWidthSeen = true;
-      }
-    } else if (id == kIdDefRowHeight) {
-      FDefRowHeight = static_cast<const TDefRowHeightRecord&>(*record).GetHeight();
-    }
-
-    if (auto* label = dynamic_cast<TLabelSSTRecord*>(record.get())) label->AttachToSST(SST);
-
-    if (id == kIdBof) {
-      // A chart embedded in the drawing follows its OBJ record as a substream of its
-      // own; anywhere else a BOF is damage.
-      auto bof = Take<TBOFRecord>(record);
-      if (previousId != kIdObj || !bof || bof->GetBOFType() != kBofChart) Fail(kErrFileInvalid);
-      auto chart = std::make_unique<TVntChart>(FWorkbookGlobals);
-      chart->LoadFromStream(DataStream, RecordHeader, std::move(bof), SST);
-      FEmbeddedCharts.push_back(std::move(chart));
-      previousId = id;
-      continue;
-    }
-    previousId = id;
-
-    if (id == kIdMsoDrawing) {
-      // The drawing reads on through its OBJ, TXO and further MSODRAWING records.
-      FDrawing.FGlobals = FWorkbookGlobals;
-      FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(record));
-    } else if (dynamic_cast<TIgnoreRecord*>(record.get())) {
-      // dropped
-    } else if (id == kIdDimensions) {
-      TakeDimensions(*record);
-    } else if (id == kIdNote) {
-      FNotes.AddRecord(Take<TNoteRecord>(record));
-    } else if (auto* colInfo = dynamic_cast<TColInfoRecord*>(record.get())) {
-      FColumns.AddRecord(*colInfo);
-    } else if (IsCellId(id) && dynamic_cast<TCellRecord*>(record.get())) {
-      FCells.AddCell(Take<TCellRecord>(record));
-    } else if (auto* mul = dynamic_cast<TMultipleValueRecord*>(record.get())) {
-      for (int i = 0; !mul->Eof(i); ++i) FCells.AddCell(mul->ExtractOneRecord(i));
-    } else if (auto row = Take<TRowRecord>(record)) {
-      FCells.AddRow(std::move(row));
-    } else if (id == kIdCondFmt) {
-      auto entry = std::make_unique<TCondFmt>();
-      entry->LoadFromStream(DataStream, RecordHeader, std::move(record));
-      FRanges.Add(std::move(entry));
-    } else if (auto* merged = dynamic_cast<TCellMergingRecord*>(record.get())) {
-      auto entry = std::make_unique<TMergedCells>();
-      entry->Ranges = merged->Ranges();
-      FRanges.Add(std::move(entry));
-    } else if (id == kIdHLink) {
-      FHLinks.Add(Take<THLinkRecord>(record));
-    } else if (auto shr = Take<TShrFmlaRecord>(record)) {
-      if (!lastFormula) Fail(kErrFileInvalid);
-      shr->Key = SharedKey(lastFormula->GetRow(), lastFormula->GetColumn());
-      shared.Add(std::move(shr));
-    } else if (id == kIdHPageBreaks) {
-      FHPageBreaks.AddRecord(Take<THPageBreakRecord>(record));
-    } else if (id == kIdVPageBreaks) {
-      FVPageBreaks.AddRecord(Take<TVPageBreakRecord>(record));
-    } else if (auto* text = dynamic_cast<TStringRecord*>(record.get())) {
-      if (!lastFormula) Fail(kErrFileInvalid);
-      lastFormula->FormulaValue = ToUtf8(text->Value());
-    } else if (auto array = Take<TArrayRecord>(record)) {
-      if (!lastFormula) Fail(kErrFileInvalid);
-      lastFormula->SetArrayRecord(std::move(array));
-    } else if (id == kIdEof) {
-      SetEOF(std::move(record));
-    } else if (id == kIdCodeName) {
-      TakeCodeName(std::move(record));
-    } else {
-      SetSheetRecord(record.get());
-      unclaimed->Add(std::move(record));
-    }
-  } while (id != kIdEof);
-
-  // Formulas that stand for a shared formula take its tokens; members of an array
-  // formula have no SHRFMLA under their key and stay as they are.
-  if (shared.Count() > 0) {
-    for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) {
-      TCellRecordList& row = FCells.FCellList[r];
-      for (std::size_t i = 0; i < row.Count(); ++i) {
-        auto* f = dynamic_cast<TFormulaRecord*>(row[i]);
-        if (!f || f->Data.size() != 27 || f->GetU16(20) != 5 || f->GetU8(22) != 0x01) continue;
-        if (const TShrFmlaRecord* s = shared.Find(SharedKey(f->GetU16(23), f->GetU16(25))))
-          ExpandShared(*f, *s, row);
-      }
-    }
-  }
+  FLoad = std::make_unique<TLoadState>();
+  FLoad->Unclaimed = &FMiscRecords1;
+  TSheet::LoadFromStream(DataStream, RecordHeader, std::move(First), SST);
+  ExpandSharedFormulas();
+  FLoad.reset();
   FixRows();
   FNotes.FixDwgIds(FDrawing);
   FDrawing.SaveObjectCoords(TSizes(*this));
-  FBOF = std::move(First);
+}
+
+bool TWorkSheet::LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load) {
+  if (Load.PreviousId != kIdObj || aBOF->GetBOFType() != kBofChart) return false;
+  auto chart = std::make_unique<TVntChart>(FWorkbookGlobals);
+  chart->LoadFromStream(Load.Stream, Load.Header, std::move(aBOF), *FSST);
+  FEmbeddedCharts.push_back(std::move(chart));
+  return true;
+}
+
+void TWorkSheet::DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) {
+  if (aRecord->Id == kIdWindow2) FLoad->Unclaimed = &FMiscRecords2;
+  if (auto* f = dynamic_cast<TFormulaRecord*>(aRecord.get())) FLoad->LastFormula = f;
+  TakeDefaultSize(*aRecord);
+  if (TakeRecord(aRecord, Load)) return;
+  SetSheetRecord(aRecord.get());
+  FLoad->Unclaimed->Add(std::move(aRecord));
+}
+
+void TWorkSheet::TakeDefaultSize(const TBaseRecord& aRecord) {
+  switch (aRecord.Id) {
+    case kIdDefColWidth:
+      if (const auto* r = dynamic_cast<const TDefColWidthRecord*>(&aRecord)) {
+        const int v = r->GetWidth();
+        if (!(FLoad->StandardWidthSeen && v == 8)) {
+          FLoad->LastDefColWidth = v;
+          FDefColWidth = kUnitsPerChar * v;
+        }
+      }
+      break;
+    case kIdStandardWidth:
+      if (const auto* r = dynamic_cast<const TStandardWidthRecord*>(&aRecord); r && FLoad->LastDefColWidth == 8) {
+        FDefColWidth = r->GetWidth();
+        FLoad->StandardWidthSeen = true;
+      }
+      break;
+    case kIdDefRowHeight:
+      if (const auto* r = dynamic_cast<const TDefRowHeightRecord*>(&aRecord)) FDefRowHeight = r->GetHeight();
+      break;
+    default:
+      break;
+  }
+}
+
+bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad& Load) {
+  const std::uint16_t id = aRecord->Id;
+  switch (id) {
+    case kIdMsoDrawing:
+      // The drawing reads on through its OBJ, TXO and further MSODRAWING records.
+      FDrawing.FGlobals = FWorkbookGlobals;
+      FDrawing.LoadFromStream(Load.Stream, Load.Header, *FSST, std::move(aRecord));
+      return true;
+    case kIdNote:
+      FNotes.AddRecord(TakeAs<TNoteRecord>(aRecord));
+      return true;
+    case kIdHLink:
+      FHLinks.Add(TakeAs<THLinkRecord>(aRecord));
+      return true;
+    case kIdHPageBreaks:
+      FHPageBreaks.AddRecord(TakeAs<THPageBreakRecord>(aRecord));
+      return true;
+    case kIdVPageBreaks:
+      FVPageBreaks.AddRecord(TakeAs<TVPageBreakRecord>(aRecord));
+      return true;
+    case kIdCondFmt: {
+      // The CF rules follow their CONDFMT record.
+      auto entry = std::make_unique<TCondFmt>();
+      entry->LoadFromStream(Load.Stream, Load.Header, std::move(aRecord));
+      FRanges.Add(std::move(entry));
+      return true;
+    }
+    case kIdColInfo:
+      if (auto* colInfo = dynamic_cast<TColInfoRecord*>(aRecord.get())) {
+        FColumns.AddRecord(*colInfo);
+        return true;
+      }
+      return false;
+    case kIdMulRK:
+    case kIdMulBlank:
+      if (auto* mul = dynamic_cast<TMultipleValueRecord*>(aRecord.get())) {
+        for (int i = 0; !mul->Eof(i); ++i) FCells.AddCell(mul->ExtractOneRecord(i));
+        return true;
+      }
+      return false;
+    case kIdRow:
+      if (auto row = TakeAs<TRowRecord>(aRecord)) {
+        FCells.AddRow(std::move(row));
+        return true;
+      }
+      return false;
+    case kIdMergedCells:
+      if (auto* merged = dynamic_cast<TCellMergingRecord*>(aRecord.get())) {
+        auto entry = std::make_unique<TMergedCells>();
+        entry->Ranges = merged->Ranges();
+        FRanges.Add(std::move(entry));
+        return true;
+      }
+      return false;
+    case kIdShrFmla:
+      if (auto shr = TakeAs<TShrFmlaRecord>(aRecord)) {
+        if (!FLoad->LastFormula) Fail(kErrFileInvalid);
+        shr->Key = SharedKey(FLoad->LastFormula->GetRow(), FLoad->LastFormula->GetColumn());
+        FLoad->Shared.Add(std::move(shr));
+        return true;
+      }
+      return false;
+    case kIdString:
+      if (auto* text = dynamic_cast<TStringRecord*>(aRecord.get())) {
+        if (!FLoad->LastFormula) Fail(kErrFileInvalid);
+        FLoad->LastFormula->FormulaValue = ToUtf8(text->Value());
+        return true;
+      }
+      return false;
+    case kIdArray:
+      if (auto array = TakeAs<TArrayRecord>(aRecord)) {
+        if (!FLoad->LastFormula) Fail(kErrFileInvalid);
+        FLoad->LastFormula->SetArrayRecord(std::move(array));
+        return true;
+      }
+      return false;
+    default:
+      if (IsCellId(id))
+        if (auto cell = TakeAs<TCellRecord>(aRecord)) {
+          FCells.AddCell(std::move(cell));
+          return true;
+        }
+      return false;
+  }
+}
+
+void TWorkSheet::ExpandSharedFormulas() {
+  // Members of an array formula have no SHRFMLA under their key and stay as they are.
+  if (FLoad->Shared.Count() == 0) return;
+  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) {
+    TCellRecordList& row = FCells.FCellList[r];
+    for (std::size_t i = 0; i < row.Count(); ++i) {
+      auto* f = dynamic_cast<TFormulaRecord*>(row[i]);
+      if (!f || f->Data.size() != 27 || f->GetU16(20) != 5 || f->GetU8(22) != 0x01) continue;
+      if (const TShrFmlaRecord* s = FLoad->Shared.Find(SharedKey(f->GetU16(23), f->GetU16(25))))
+        ExpandShared(*f, *s, row);
+    }
+  }
 }
 
 void TWorkSheet::SaveToStream(TStream& DataStream) const {

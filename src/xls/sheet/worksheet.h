@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "xls/sheet/cell_records.h"
 #include "xls/sheet/cell_store.h"
 #include "xls/sheet/cond_fmt.h"
 #include "xls/sheet/drawing_objects.h"
@@ -81,10 +82,28 @@ class TWorkSheet : public TSheet {
   bool HasVPageBreak(int aCol) { return FVPageBreaks.HasPageBreak(aCol); }
 
  protected:
-  void Dispatch(std::unique_ptr<TBaseRecord>) override {}
+  void DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) override;
+  // A chart right after an OBJ record is embedded in the drawing.
+  bool LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load) override;
 
  private:
   const TRowRecord* RowRecord(int aRow) const;
+  // Takes the records that a worksheet keeps in its own structures; false leaves
+  // aRecord for the lists of records kept in file order.
+  bool TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad& Load);
+  void TakeDefaultSize(const TBaseRecord& aRecord);
+  // Formulas that stand for a shared formula take its tokens.
+  void ExpandSharedFormulas();
+
+  // What the load under way remembers between records.
+  struct TLoadState {
+    TBaseRecordList* Unclaimed = nullptr;  // FMiscRecords1, then FMiscRecords2 from WINDOW2 on
+    TFormulaRecord* LastFormula = nullptr;
+    TShrFmlaRecordList Shared;
+    int LastDefColWidth = 8;
+    bool StandardWidthSeen = false;
+  };
+  std::unique_ptr<TLoadState> FLoad;
 };
 
 }  // namespace xls

@@ -6,16 +6,14 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/byte_cursor.h"
 #include "base/excel_exception.h"
+#include "base/messages.h"
+#include "base/text.h"
 
 namespace xls {
 
 namespace {
-
-constexpr std::string_view kFileInvalid = "Error reading Excel records. File invalid";
-constexpr std::string_view kInvalidFile = "The file \"%s\" is invalid";
-constexpr std::string_view kInvalidOperation = "Invalid OLE Stream operation on stream: \"%s\"";
-constexpr std::string_view kEndOfStream = "End of stream reached with %d bytes left to read";
 
 // Sector sizes outside 128 bytes .. 64 KiB cannot hold a directory entry or would make a
 // single sector buffer absurdly large; real containers use 512 or 4096.
@@ -25,99 +23,30 @@ constexpr int kMaxSectorShift = 16;
 // A larger cutoff taken from a damaged header would have it write gigabytes of zeros.
 constexpr std::uint32_t kMaxWritableCutoff = 65536;
 
-[[noreturn]] void FailInvalid() { Fail(kFileInvalid); }
+[[noreturn]] void FailInvalid() { Fail(kErrFileInvalid); }
 
-// Little-endian access at a byte offset, checked against the span's size.
+// Little-endian access at a byte offset of the container's blocks; a short block is
+// damage to the file.
 std::uint32_t GetU32(std::span<const std::uint8_t> d, std::size_t pos) {
-  if (pos > d.size() || d.size() - pos < 4) FailInvalid();
-  return std::uint32_t(d[pos]) | std::uint32_t(d[pos + 1]) << 8 | std::uint32_t(d[pos + 2]) << 16 |
-         std::uint32_t(d[pos + 3]) << 24;
+  return xls::GetU32(d.data(), d.size(), pos, kErrFileInvalid);
 }
-
 std::uint16_t GetU16(std::span<const std::uint8_t> d, std::size_t pos) {
-  if (pos > d.size() || d.size() - pos < 2) FailInvalid();
-  return std::uint16_t(d[pos] | d[pos + 1] << 8);
+  return xls::GetU16(d.data(), d.size(), pos, kErrFileInvalid);
 }
-
 std::uint8_t GetU8(std::span<const std::uint8_t> d, std::size_t pos) {
-  if (pos >= d.size()) FailInvalid();
-  return d[pos];
+  return xls::GetU8(d.data(), d.size(), pos, kErrFileInvalid);
 }
-
 void PutU32(std::span<std::uint8_t> d, std::size_t pos, std::uint32_t v) {
-  if (pos > d.size() || d.size() - pos < 4) FailInvalid();
-  for (int i = 0; i < 4; ++i) d[pos + i] = std::uint8_t(v >> (8 * i));
+  SetU32(d.data(), d.size(), pos, v, kErrFileInvalid);
 }
-
 void PutU8(std::span<std::uint8_t> d, std::size_t pos, std::uint8_t v) {
-  if (pos >= d.size()) FailInvalid();
-  d[pos] = v;
+  SetU8(d.data(), d.size(), pos, v, kErrFileInvalid);
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 }  // namespace
-
-std::u16string Utf8ToOle2Name(std::string_view s) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
-      len = 2;
-    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-      len = 3;
-    } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-      len = 4;
-    }
-    i += len;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp > 0xFFFF ? 0xFFFD : cp);
-    }
-  }
-  return out;
-}
-
-std::string Ole2NameToUtf8(std::u16string_view Name) {
-  std::string out;
-  for (std::size_t i = 0; i < Name.size(); ++i) {
-    char32_t cp = Name[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < Name.size() && Name[i + 1] >= 0xDC00 && Name[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (Name[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
 
 namespace {
 
@@ -360,7 +289,7 @@ void TOle2File::Open(bool AvoidExceptions) {
     valid = std::equal(TOle2Header::FileSignature.begin(), TOle2Header::FileSignature.end(), Header.Data.begin());
   }
   if (!valid) {
-    if (!AvoidExceptions) Fail(kInvalidFile, {FileName()});
+    if (!AvoidExceptions) Fail(kErrInvalidFile, {FileName()});
     Header.NotXls97 = FNotXls97 = true;
     FStream->Seek(Header.StartOfs);
     return;
@@ -497,21 +426,21 @@ std::vector<TOle2StreamEntry> TOle2File::StreamEntries() {
 }
 
 void TOle2File::CheckReading(std::string_view StreamName) const {
-  if (PreparedForWrite || FClosed) Fail(kInvalidOperation, {StreamName});
+  if (PreparedForWrite || FClosed) Fail(kErrInvalidOperation, {StreamName});
 }
 
 void TOle2File::SelectStream(std::string_view StreamName) {
   CheckReading(StreamName);
-  SelectStream(Utf8ToOle2Name(StreamName));
+  SelectStream(Utf8ToUtf16(StreamName));
 }
 
 void TOle2File::SelectStream(std::u16string_view StreamName) {
   if (PreparedForWrite || FClosed) {
-    Fail(kInvalidOperation, {Ole2NameToUtf8(StreamName)});
+    Fail(kErrInvalidOperation, {ToUtf8(StreamName)});
   }
   DIR.reset();
   DIR = FindDir(StreamName);
-  if (!DIR) Fail(kInvalidFile, {FileName()});
+  if (!DIR) Fail(kErrInvalidFile, {FileName()});
   StreamPos = 0;
 }
 
@@ -519,9 +448,9 @@ void TOle2File::ReadMem(void* aBuffer, std::size_t Count) {
   if (Count == 0 || !DIR) return;
   CheckReading();
   if (Count > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max() / 2))
-    Fail(kEndOfStream, {static_cast<std::int64_t>(Count / 2)});
+    Fail(kErrEndOfStream, {static_cast<std::int64_t>(Count / 2)});
   const auto count = static_cast<std::int64_t>(Count);
-  if (StreamPos + count > DIR->ulSize) Fail(kEndOfStream, {StreamPos + count - DIR->ulSize});
+  if (StreamPos + count > DIR->ulSize) Fail(kErrEndOfStream, {StreamPos + count - DIR->ulSize});
 
   auto* dest = static_cast<std::uint8_t*>(aBuffer);
   const std::int64_t saved = StreamPos;
@@ -562,7 +491,7 @@ void TOle2File::ReadMem(void* aBuffer, std::size_t Count) {
 
 void TOle2File::Read(std::vector<std::uint8_t>& aBuffer, std::size_t Count) {
   if (aBuffer.empty()) return;
-  if (Count > aBuffer.size()) Fail(kInvalidOperation, {""});
+  if (Count > aBuffer.size()) Fail(kErrInvalidOperation, {""});
   ReadMem(aBuffer.data(), Count);
 }
 
@@ -585,10 +514,10 @@ bool TOle2File::Eof() const {
 
 void TOle2File::SeekForward(std::int64_t Offset) {
   if (Offset == StreamPos) return;
-  if (Offset < StreamPos) Fail("Vantrel can't read the properties of this file.");
+  if (Offset < StreamPos) Fail(kErrPropertiesUnreadable);
   if (DIR && Offset > DIR->ulSize) {
     CheckReading();
-    Fail(kEndOfStream, {Offset - DIR->ulSize});
+    Fail(kErrEndOfStream, {Offset - DIR->ulSize});
   }
   std::vector<std::uint8_t> scratch(std::min<std::int64_t>(Offset - StreamPos, 65536));
   while (StreamPos < Offset && DIR) {
@@ -601,15 +530,15 @@ void TOle2File::SeekForward(std::int64_t Offset) {
 
 void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName,
                                 const std::vector<std::string>& DeleteStorages) {
-  if (PreparedForWrite || FClosed || FNotXls97) Fail(kInvalidOperation, {""});
+  if (PreparedForWrite || FClosed || FNotXls97) Fail(kErrInvalidOperation, {""});
   // Dropping storages would mean unlinking them from the directory tree; nothing asks
   // for it, and silently keeping them would report a success that did not happen.
-  if (!DeleteStorages.empty()) Fail(kInvalidOperation, {DeleteStorages.front()});
+  if (!DeleteStorages.empty()) Fail(kErrInvalidOperation, {DeleteStorages.front()});
   if (Header.ulMiniSectorCutoff > kMaxWritableCutoff) FailInvalid();
 
   DIRStartPos = -1;
   DIR.reset();
-  const std::u16string target = Utf8ToOle2Name(OStreamName);
+  const std::u16string target = Utf8ToUtf16(OStreamName);
   const std::int64_t out0 = OutStream.Position();
   const std::int64_t sectorSize = Header.SectorSize;
   std::vector<std::uint32_t> newFat;
@@ -624,7 +553,7 @@ void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName
   // Appends one sector to the output and checks it landed where its index says.
   auto emit = [&](const std::vector<std::uint8_t>& bytes, std::uint32_t fatEntry) {
     const auto index = static_cast<std::int64_t>(newFat.size());
-    if (OutStream.Position() != Header.SectToStPos(index, out0)) Fail("New Stream IO Error");
+    if (OutStream.Position() != Header.SectToStPos(index, out0)) Fail(kErrNewStreamIO);
     OutStream.Write(bytes.data(), bytes.size());
     newFat.push_back(fatEntry);
   };
@@ -674,7 +603,7 @@ void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName
       newFat[static_cast<std::size_t>(prevDir)] = static_cast<std::uint32_t>(index);
     prevDir = index;
   }
-  if (!newDir) Fail(kInvalidOperation, {""});
+  if (!newDir) Fail(kErrInvalidOperation, {""});
 
   std::int64_t prevMini = -1;
   if (Header.sectMiniFatStart() != kEndOfChain) {
@@ -711,7 +640,7 @@ void TOle2File::PrepareForWrite(TStream& OutStream, std::string_view OStreamName
 }
 
 void TOle2File::CheckWriting() const {
-  if (!PreparedForWrite || FClosed || FWriteFinished) Fail(kInvalidOperation, {""});
+  if (!PreparedForWrite || FClosed || FWriteFinished) Fail(kErrInvalidOperation, {""});
 }
 
 void TOle2File::AppendToOutput(const void* Buffer, std::size_t Count) {
@@ -720,7 +649,7 @@ void TOle2File::AppendToOutput(const void* Buffer, std::size_t Count) {
   if (Count == 0) return;
   // The directory entry records the size in 32 bits.
   if (Count > 0xFFFFFFFFu || DIR->ulSize + static_cast<std::int64_t>(Count) > 0xFFFFFFFFll)
-    Fail(kInvalidOperation, {""});
+    Fail(kErrInvalidOperation, {""});
   FStream->Write(Buffer, Count);
   DIR->ulSize += static_cast<std::int64_t>(Count);
 }
@@ -734,7 +663,7 @@ void TOle2File::WriteRaw(const std::vector<std::uint8_t>& Buffer, std::size_t Co
 }
 
 void TOle2File::WriteRaw(const std::vector<std::uint8_t>& Buffer, std::size_t StartPos, std::size_t Count) {
-  if (StartPos > Buffer.size() || Count > Buffer.size() - StartPos) Fail(kInvalidOperation, {""});
+  if (StartPos > Buffer.size() || Count > Buffer.size() - StartPos) Fail(kErrInvalidOperation, {""});
   AppendToOutput(Buffer.data() + StartPos, Count);
 }
 

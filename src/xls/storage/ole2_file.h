@@ -190,10 +190,6 @@ class TSectorBuffer {
   std::int64_t FSectorId = -1;
 };
 
-// Directory names as UTF-8 and back (malformed sequences become U+FFFD).
-std::string Ole2NameToUtf8(std::u16string_view Name);
-std::u16string Utf8ToOle2Name(std::string_view Name);
-
 // One stream entry as listed by StreamEntries().
 struct TOle2StreamEntry {
   std::u16string Name;

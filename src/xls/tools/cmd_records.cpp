@@ -27,17 +27,6 @@ std::string ClassName(const xls::TBaseRecord& r) {
   return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-class TPositionStream final : public xls::TRecordStream {
- public:
-  explicit TPositionStream(xls::TOle2File& f) : TRecordStream(xls::MakeRecord), f_(f) {}
-  void ReadMem(void* Dest, std::size_t Count) override { f_.ReadMem(Dest, Count); }
-  bool NextEof(int Count) const override { return f_.NextEof(Count); }
-  std::int64_t Position() const override { return f_.Position(); }
-
- private:
-  xls::TOle2File& f_;
-};
-
 // Prints one record and what travels with it; returns the bytes they take.
 std::int64_t Print(const xls::TBaseRecord& r, std::int64_t offset) {
   char line[64];
@@ -71,7 +60,7 @@ int Run(const std::vector<std::string>& args) {
   xls::TFileStream in(args[0], xls::TFileStream::Mode::ReadOnly);
   xls::TOle2File ole(in);
   ole.SelectStream("Workbook");
-  TPositionStream s(ole);
+  xls::TOle2RecordStream s(ole);
   xls::TRecordHeader header;
   xls::ReadRecordHeader(s, header);
   std::int64_t offset = 0;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/byte_stream.h"
+#include "base/text.h"
 #include "xls/storage/ole2_file.h"
 #include "xls/tools/xlsdump.h"
 
@@ -15,7 +16,7 @@ int RunStreams(const std::vector<std::string>& args) {
   }
   xls::TFileStream in(args[0], xls::TFileStream::Mode::ReadOnly);
   xls::TOle2File ole(in);
-  for (const auto& e : ole.StreamEntries()) std::cout << xls::Ole2NameToUtf8(e.Name) << '\t' << e.Size << '\n';
+  for (const auto& e : ole.StreamEntries()) std::cout << xls::ToUtf8(e.Name) << '\t' << e.Size << '\n';
   return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "xls/sheet/cell_store.h"
 #include "xls/sheet/sst.h"
 #include "xls/sheet/worksheet.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 #include "xls/storage/ole2_file.h"
 
 namespace xls {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -269,6 +270,68 @@ TEST(BadFormats, HugeValuesAndLongPatternsStayLinear) {
   EXPECT_EQ(FormatCellValue(I(INT64_MIN), "", false, color, &En()), "-9223372036854775808");
   EXPECT_EQ(FormatCellValue(I(INT64_MIN), "0;0", false, color, &En()), "9223372036854780000");
 }
+
+// The work for a pattern n times as long grows n times, not n * n times. The time is
+// the thread's CPU time per call, the least of several rounds so that other work on
+// the machine only ever makes a round slower; 8 times the length must cost less than
+// 24 times as much, where a quadratic step would cost 64 times as much.
+struct GrowthCase {
+  const char* name;
+  double value;
+  std::string (*pattern)(std::size_t n);
+};
+
+// Keeps the calls from being optimised away.
+volatile std::size_t g_rendered = 0;
+
+double CpuSecondsPerCall(const GrowthCase& c, std::size_t n) {
+  const std::string pattern = c.pattern(n);
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  double best = std::numeric_limits<double>::infinity();
+  for (int round = 0; round < 5; ++round) {
+    int calls = 0;
+    const double start = now();
+    double elapsed = 0;
+    do {
+      std::uint32_t color = 0;
+      g_rendered = g_rendered + FormatCellValue(N(c.value), pattern, false, color, &En()).size();
+      ++calls;
+      elapsed = now() - start;
+    } while (elapsed < 0.005);
+    best = std::min(best, elapsed / calls);
+  }
+  return best;
+}
+
+class PatternLength : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(PatternLength, CostGrowsLinearly) {
+  const double small = CpuSecondsPerCall(GetParam(), 2000), large = CpuSecondsPerCall(GetParam(), 16000);
+  EXPECT_LT(large, 24 * small) << "n: " << small << " s, 8n: " << large << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PatternLength,
+    ::testing::Values(
+        GrowthCase{"IntegerZeros", 7, [](std::size_t n) { return std::string(n, '0'); }},
+        GrowthCase{"DecimalZeros", 7.25, [](std::size_t n) { return "0." + std::string(n, '0'); }},
+        GrowthCase{"GroupedDigits", 1234567, [](std::size_t n) { return "#,##" + std::string(n, '0'); }},
+        GrowthCase{"QuotedText", 7, [](std::size_t n) { return "\"" + std::string(n, 'x') + "\"0"; }},
+        GrowthCase{"EscapedText", 7, [](std::size_t n) {
+                     std::string p;
+                     for (std::size_t i = 0; i < n / 2; ++i) p += "\\x";
+                     return p + "0";
+                   }},
+        GrowthCase{"DateCodes", 45000.5, [](std::size_t n) {
+                     std::string p;
+                     while (p.size() < n) p += "yyyy-mm-dd hh:mm:ss ";
+                     return p;
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace xls

@@ -61,15 +61,20 @@ TEST(RenderOracle, MatchesSpreadsheetDisplayExceptListedDifferences) {
   ASSERT_GT(pairs.size(), 300u);
   ASSERT_EQ(pairs.size(), shown.size());
 
-  std::map<std::string, std::string> known;  // "value\tformat" -> what we show
+  struct TKnown {
+    std::string ours, theirs;
+    bool seen = false;
+  };
+  std::map<std::string, TKnown> known;  // "value\tformat" -> the listed texts
   for (const auto& line : ReadLines(kDir + "known_differences.tsv")) {
     if (line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string value, format, ours;
+    std::string value, format, ours, theirs;
     std::getline(fields, value, '\t');
     std::getline(fields, format, '\t');
     std::getline(fields, ours, '\t');
-    known[value + "\t" + format] = ours;
+    std::getline(fields, theirs, '\t');
+    known[value + "\t" + format] = {ours, theirs};
   }
 
   int same = 0;
@@ -81,8 +86,13 @@ TEST(RenderOracle, MatchesSpreadsheetDisplayExceptListedDifferences) {
     const std::string theirs = FirstCsvField(shown[i]);
     const auto k = known.find(pairs[i]);
     if (k != known.end()) {
-      EXPECT_EQ(ours, k->second) << "listed difference changed: " << value << " with " << format
-                                 << " (spreadsheet: " << theirs << ")";
+      k->second.seen = true;
+      EXPECT_EQ(ours, k->second.ours) << "listed difference changed: " << value << " with " << format
+                                      << " (spreadsheet: " << theirs << ")";
+      EXPECT_EQ(theirs, k->second.theirs) << "the spreadsheet's text is not the listed one: " << value << " with "
+                                          << format;
+      EXPECT_NE(ours, theirs) << "listed difference no longer differs, remove its row: " << value << " with "
+                              << format;
       continue;
     }
     EXPECT_EQ(ours, theirs) << value << " with " << format;
@@ -90,6 +100,8 @@ TEST(RenderOracle, MatchesSpreadsheetDisplayExceptListedDifferences) {
     if (ours != theirs && std::getenv("X2V_RENDER_DIFFS")) std::printf("%s\t%s\t%s\n", pairs[i].c_str(), ours.c_str(), theirs.c_str());
     same += ours == theirs;
   }
+  for (const auto& [pair, k] : known)
+    EXPECT_TRUE(k.seen) << "listed difference for a pair that pairs.tsv does not hold: " << pair;
   RecordProperty("matching_pairs", same);
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/downcast.h"
 #include "sheet_test_util.h"
 #include "xls/book/record_factory.h"
 #include "xls/sheet/cell_records.h"
@@ -28,10 +29,7 @@ struct Loaded {
     TMemoryRecordStream in(s.b, MakeRecord);
     TRecordHeader h;
     ReadRecordHeader(in, h);
-    auto first = LoadRecord(in, h);
-    auto* bof = dynamic_cast<TBOFRecord*>(first.get());
-    first.release();
-    sheet.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(bof), sst);
+    sheet.LoadFromStream(in, h, TakeAs<TBOFRecord>(LoadRecord(in, h)), sst);
   }
   TXlsCellValue At(int r, int c) const {
     TXlsCellValue v;
@@ -192,6 +190,11 @@ TEST(Worksheet, DamagedSubstreamsFail) {
       {Stream().bof().rec(0x04BC, Body().zeros(10)).eof(), "Error reading Excel records. File invalid"},
       {Stream().bof().rec(0x0221, Body().zeros(14)).eof(), "Error reading Excel records. File invalid"},
       {Stream().bof().bof().eof(), "Error reading Excel records. File invalid"},
+      // A substream is a chart right after an OBJ record, a dropped record in between
+      // counting as one before it.
+      {Stream().bof().rec(0x005D, Body().zeros(4)).bof(0x10).eof().eof(), "Error reading Excel records. File invalid"},
+      {Stream().bof().rec(0x005D, Body().zeros(4)).rec(0x00D7, Body().zeros(4)).bof(0x20).eof().eof(),
+       "Error reading Excel records. File invalid"},
       {Stream().bof().rec(0x0203, Body().u16(0).u16(0).u16(0).zeros(7)).eof(), "Record with ID 0x203 is invalid"},
       {Stream().bof().rec(0x0203, Body().u16(0)).eof(), "Record with ID 0x203 is invalid"},
       {Stream().bof().rec(0x027E, Body().zeros(9)).eof(), "Record with ID 0x27e is invalid"},
@@ -419,7 +422,7 @@ TEST(ChartSheet, NestedBlocksEofContinuationAndDamage) {
     TRecordHeader h;
     ReadRecordHeader(in, h);
     auto first = LoadRecord(in, h);
-    chart.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(first.release())), sst);
+    chart.LoadFromStream(in, h, TakeAs<TBOFRecord>(first), sst);
     return h;
   };
   TSST sst;
@@ -469,7 +472,7 @@ TEST(UnsupportedSheet, KeepsEveryRecordButDimensionsCodeNameAndEof) {
   ReadRecordHeader(in, h);
   auto first = LoadRecord(in, h);
   TVntUnsupportedSheet sheet(nullptr);
-  sheet.LoadFromStream(in, h, std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(first.release())), sst);
+  sheet.LoadFromStream(in, h, TakeAs<TBOFRecord>(first), sst);
   ASSERT_EQ(sheet.FSheetRecords.Count(), 3u);
   EXPECT_EQ(dynamic_cast<TLabelSSTRecord*>(sheet.FSheetRecords[0])->AsString(), u"kept");
   EXPECT_EQ(sheet.GetSheetZoom(), 25);

@@ -10,7 +10,7 @@
 
 #include "base/byte_stream.h"
 #include "base/excel_exception.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 #include "xls/storage/ole2_file.h"
 
 namespace storage_test {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/text.h"
 #include "container_bytes.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(Ole2Reader, DirectoryEntriesAreListedInOrder) {
   const auto entries = ole.StreamEntries();
   ASSERT_EQ(entries.size(), streams.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(xls::Ole2NameToUtf8(entries[i].Name), streams[i].first);
+    EXPECT_EQ(xls::ToUtf8(entries[i].Name), streams[i].first);
     EXPECT_EQ(entries[i].Size, static_cast<std::int64_t>(streams[i].second.size()));
   }
 }

@@ -1,7 +1,7 @@
 # Compound file reader and writer checked against an independent reader (python3-olefile)
 # over the whole corpus.
 add_executable(ole2_rewrite ${CMAKE_CURRENT_LIST_DIR}/oracle/ole2_rewrite.cpp)
-target_link_libraries(ole2_rewrite PRIVATE x2v_storage)
+target_link_libraries(ole2_rewrite PRIVATE x2v_storage x2v_testsupport)
 add_test(NAME storage.olefile_oracle
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/oracle/olefile_oracle.py
                  $<TARGET_FILE:ole2_rewrite> $<TARGET_FILE:xlsdump> ${X2V_CORPUS_DIR}/files

@@ -15,7 +15,7 @@
 
 #include "base/byte_stream.h"
 #include "base/excel_exception.h"
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 #include "xls/storage/ole2_file.h"
 
 int main(int argc, char** argv) {

@@ -1,10 +1,11 @@
-#include "xls/storage/compound_builder.h"
+#include "support/compound_builder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "base/excel_exception.h"
+#include "base/text.h"
 #include "xls/storage/ole2_file.h"
 
 namespace xls {
@@ -74,7 +75,7 @@ std::vector<std::uint8_t> BuildCompoundFile(
   std::vector<std::uint32_t> miniFat;
   for (const auto& [name, bytes] : streams) {
     Entry e;
-    e.name = Utf8ToOle2Name(name);
+    e.name = Utf8ToUtf16(name);
     if (e.name.size() > 31) Fail("Stream name too long: \"%s\"", {name});
     e.type = STGTY_STREAM;
     e.size = static_cast<std::uint32_t>(bytes.size());

@@ -4,7 +4,7 @@
 // then the mini FAT, the directory (all streams children of the root, in a balanced
 // tree), the DIFAT when the FAT outgrows the header's 109 slots, and the FAT.
 //
-// Meant for tests, fuzz seeds and tools that need a container around hand-built bytes:
+// For tests, fuzz seeds and test tools that need a container around hand-built bytes:
 //   auto file = xls::BuildCompoundFile({{"Workbook", records}});
 //   xls::TMemoryStream in(file);
 //   xls::TOle2File ole(in);

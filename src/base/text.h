@@ -1,0 +1,21 @@
+// Text conversions shared by every layer: UTF-16 and UTF-8, one rule for bad input.
+// A lone surrogate, a malformed or truncated UTF-8 sequence, an overlong form or a code
+// point outside Unicode each become U+FFFD; a malformed sequence costs one byte, so the
+// bytes after it are read again as the start of the next character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace xls {
+
+std::string ToUtf8(std::u16string_view s);
+std::u16string Utf8ToUtf16(std::string_view s);
+// The code point at pos, which moves past it.
+char32_t NextCodePoint(std::string_view s, std::size_t& pos);
+
+// s without the blanks and control characters (bytes up to the space) at either end.
+std::string_view Trim(std::string_view s);
+
+}  // namespace xls

@@ -1,5 +1,6 @@
 #include "xls/sheet/cond_fmt.h"
 
+#include "base/downcast.h"
 #include "xls/records/record_reader.h"
 
 namespace xls {
@@ -44,10 +45,9 @@ void TCondFmt::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHe
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint16_t id = RecordHeader.Id;
     std::unique_ptr<TBaseRecord> next = LoadRecord(DataStream, RecordHeader);
-    auto* cf = dynamic_cast<TCFRecord*>(next.get());
+    auto cf = TakeAs<TCFRecord>(next);
     if (id != kIdCF || !cf) Fail(kErrInvalidCondFmt);
-    next.release();
-    CFs.Add(std::unique_ptr<TCFRecord>(cf));
+    CFs.Add(std::move(cf));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/downcast.h"
 #include "xls/records/base_section.h"
 #include "xls/records/record_reader.h"
 #include "xls/sheet/escher.h"
@@ -13,10 +14,7 @@ namespace {
 
 template <typename T>
 std::unique_ptr<T> AsClass(std::unique_ptr<TBaseRecord> r) {
-  if (auto* p = dynamic_cast<T*>(r.get())) {
-    r.release();
-    return std::unique_ptr<T>(p);
-  }
+  if (auto p = TakeAs<T>(r)) return p;
   auto made = std::make_unique<T>(r->Id, std::move(r->Data));
   made->Continue = std::move(r->Continue);
   return made;
@@ -46,12 +44,10 @@ void TMsObj::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHead
   if (type == 5) {
     // An embedded chart: its substream follows the OBJ record.
     if (RecordHeader.Id != kIdBof) Fail(kErrFileInvalid);
-    std::unique_ptr<TBaseRecord> bof = LoadRecord(DataStream, RecordHeader);
-    auto* b = dynamic_cast<TBOFRecord*>(bof.get());
-    if (!b || b->GetBOFType() != kBofChart) Fail(kErrFileInvalid);
-    bof.release();
+    std::unique_ptr<TBOFRecord> bof = TakeAs<TBOFRecord>(LoadRecord(DataStream, RecordHeader));
+    if (!bof || bof->GetBOFType() != kBofChart) Fail(kErrFileInvalid);
     FChart = std::make_unique<TVntChart>(FGlobals);
-    FChart->LoadFromStream(DataStream, RecordHeader, std::unique_ptr<TBOFRecord>(b), SST);
+    FChart->LoadFromStream(DataStream, RecordHeader, std::move(bof), SST);
     if (!RemainingData) RemainingData = std::move(FChart->RemainingData);
   } else if (type == 8 && RecordHeader.Id == kIdImData) {
     FImData = LoadRecord(DataStream, RecordHeader);

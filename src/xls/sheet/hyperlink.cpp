@@ -23,7 +23,7 @@ std::u16string CutAtZero(std::u16string s) {
 std::u16string Utf16(const std::uint8_t* p, std::size_t chars) {
   std::u16string s;
   s.reserve(chars);
-  for (std::size_t i = 0; i < chars; ++i) s += static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  AppendUtf16LE(s, p, chars);
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "xls/book/cell_formula.h"
 #include "xls/book/references.h"
@@ -34,6 +35,11 @@ struct TXLSFile::TSheetIndex {
   std::vector<std::size_t> Active;
   std::size_t Next = 0;
   std::array<int, kMaxCol + 1> Owner{};
+  // Comments by row then column, read on first use; pictures by 1-based anchor row.
+  bool CommentsRead = false;
+  std::vector<TWorkSheet::TCellComment> Comments;
+  bool PicturesIndexed = false;
+  std::map<int, std::vector<std::size_t>> RowPictures;
 
   void Build(TWorkSheet* ws) {
     MaxCol = 0;
@@ -389,16 +395,100 @@ TXlsCellRange TXLSFile::GetCellMergedList(int index) {
 
 // ---- comments and pictures ----
 
-int TXLSFile::GetCommentsCount(int) { return 0; }
-std::string TXLSFile::GetCommentText(int, int) { return {}; }
-int TXLSFile::GetCommentColumn(int, int) { return 1; }
-std::string TXLSFile::GetCellComment(int, int) { return {}; }
-std::string TXLSFile::GetPictureName(int, int) { return {}; }
-int TXLSFile::GetPicturesCount(int) { return 0; }
+namespace {
+// Anchor numbers made 1-based; the largest stays the largest instead of wrapping to 0.
+std::uint16_t Plus1(std::uint16_t v) { return v == 0xFFFF ? v : static_cast<std::uint16_t>(v + 1); }
+}  // namespace
 
-void TXLSFile::GetPicture(int, int, TStream*, TXlsImgTypes& PicType, TClientAnchor& Anchor) {
+const std::vector<TWorkSheet::TCellComment>& TXLSFile::Comments() {
+  TSheetIndex& index = Index();
+  if (!index.CommentsRead) {
+    if (TWorkSheet* ws = WorkSheet()) index.Comments = ws->GetComments();
+    index.CommentsRead = true;
+  }
+  return index.Comments;
+}
+
+// The comments of a 1-based row, as positions into Comments().
+std::pair<std::size_t, std::size_t> TXLSFile::CommentsOfRow(int Row) {
+  const auto& all = Comments();
+  auto lo = std::lower_bound(all.begin(), all.end(), Row - 1, [](const auto& c, int r) { return c.Row < r; });
+  auto hi = std::upper_bound(all.begin(), all.end(), Row - 1, [](int r, const auto& c) { return r < c.Row; });
+  return {std::size_t(lo - all.begin()), std::size_t(hi - all.begin())};
+}
+
+int TXLSFile::GetCommentsCount(int Row) {
+  if (!WorkSheet()) return 0;
+  auto [lo, hi] = CommentsOfRow(Row);
+  return static_cast<int>(hi - lo);
+}
+
+std::string TXLSFile::GetCommentText(int Row, int aPos) {
+  if (!WorkSheet() || aPos < 0 || aPos >= GetCommentsCount(Row)) return {};
+  return ToUtf8(Comments()[CommentsOfRow(Row).first + std::size_t(aPos)].Text);
+}
+
+int TXLSFile::GetCommentColumn(int Row, int aPos) {
+  if (!WorkSheet() || aPos < 0 || aPos >= GetCommentsCount(Row)) return 1;
+  return Comments()[CommentsOfRow(Row).first + std::size_t(aPos)].Col + 1;
+}
+
+std::string TXLSFile::GetCellComment(int Row, int Col) {
+  TWorkSheet* ws = WorkSheet();
+  return ws ? ToUtf8(ws->GetComment(Row - 1, Col - 1)) : std::string();
+}
+
+void TXLSFile::BeginSheet() {
+  TSheetIndex& index = Index();
+  index.RowPictures.clear();
+  if (TWorkSheet* ws = WorkSheet())
+    for (std::size_t i = 0; i < ws->PictureCount(); ++i)
+      index.RowPictures[ws->FDrawing.GetDrawingRow(i) + 1].push_back(i);
+  index.PicturesIndexed = true;
+}
+
+// The drawing index of picture aPos of a row (Row >= 1), or of the sheet (Row <= 0);
+// -1 when there is none.
+long TXLSFile::PictureIndex(int Row, int aPos) {
+  TWorkSheet* ws = WorkSheet();
+  if (!ws || aPos < 0) return -1;
+  if (Row <= 0) return std::size_t(aPos) < ws->PictureCount() ? aPos : -1;
+  if (!Index().PicturesIndexed) BeginSheet();
+  auto it = Index().RowPictures.find(Row);
+  if (it == Index().RowPictures.end() || std::size_t(aPos) >= it->second.size()) return -1;
+  return static_cast<long>(it->second[std::size_t(aPos)]);
+}
+
+int TXLSFile::GetPicturesCount(int Row) {
+  TWorkSheet* ws = WorkSheet();
+  if (!ws) return 0;
+  if (Row <= 0) return static_cast<int>(ws->PictureCount());
+  if (!Index().PicturesIndexed) BeginSheet();
+  auto it = Index().RowPictures.find(Row);
+  return it == Index().RowPictures.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+std::string TXLSFile::GetPictureName(int Row, int aPos) {
+  const long i = PictureIndex(Row, aPos);
+  return i < 0 ? std::string() : ToUtf8(WorkSheet()->FDrawing.GetDrawingName(std::size_t(i)));
+}
+
+void TXLSFile::GetPicture(int Row, int aPos, TStream* Pic, TXlsImgTypes& PicType, TClientAnchor& Anchor) {
   PicType = xli_Unknown;
   Anchor = TClientAnchor{};
+  const long i = PictureIndex(Row, aPos);
+  if (i < 0) return;
+  const TDrawing& drawing = WorkSheet()->FDrawing;
+  if (Pic) {
+    std::vector<std::uint8_t> data;
+    drawing.GetDrawingFromStream(std::size_t(i), data, PicType);
+    Pic->Write(data.data(), data.size());
+  }
+  Anchor = drawing.GetAnchor(std::size_t(i));
+  Anchor.Col1 = Plus1(Anchor.Col1);
+  Anchor.Col2 = Plus1(Anchor.Col2);
+  Anchor.Row1 = Plus1(Anchor.Row1);
+  Anchor.Row2 = Plus1(Anchor.Row2);
 }
 
 }  // namespace xls

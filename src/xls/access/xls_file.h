@@ -9,12 +9,12 @@
 
 #include "xls/access/excel_file.h"
 #include "xls/render/format_settings.h"
+#include "xls/sheet/worksheet.h"
 
 namespace xls {
 
 class TWorkbook;
 class TSheet;
-class TWorkSheet;
 
 class TXLSFile : public TExcelFile {
  public:
@@ -74,7 +74,8 @@ class TXLSFile : public TExcelFile {
   int SheetCount() override;
   void SelectSheet(int SheetNo) override;
   void Save(const std::string&) override { FailNotImplemented("Save"); }
-  void BeginSheet() override {}
+  // Files the active sheet's pictures by anchor row (GetPicturesCount with a row).
+  void BeginSheet() override;
   void EndSheet() override {}
   bool CanOptimizeRead() override { return true; }
 
@@ -106,6 +107,9 @@ class TXLSFile : public TExcelFile {
   // The per-sheet lookups below are built on first use for the active sheet.
   struct TSheetIndex;
   TSheetIndex& Index();
+  const std::vector<TWorkSheet::TCellComment>& Comments();
+  std::pair<std::size_t, std::size_t> CommentsOfRow(int Row);
+  long PictureIndex(int Row, int aPos);
   void ResetCaches();
 
   const TFormatSettings* FSettings;

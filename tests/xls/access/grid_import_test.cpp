@@ -398,6 +398,49 @@ TEST(XLSFile, NumberingGuardsAndGeneratedNames) {
   f.Disconnect();
 }
 
+// Pictures of a real workbook: one of each kind, placed at their anchor cells and
+// merged over them, with the bytes a picture class loads.
+TEST(GridImport, CorpusPicturesOfEveryKind) {
+  grid::TSheetGrid g;
+  Import(g, std::string(X2V_CORPUS_DIR) + "/files/poi__SimpleWithImages.xls");
+  const auto pics = g.Pictures();
+  ASSERT_EQ(pics.size(), 4u);
+  const std::vector<std::tuple<int, int, std::string, std::vector<std::uint8_t>>> expected = {
+      {1, 1, "jpeg", {0xFF, 0xD8}}, {6, 2, "png", {0x89, 'P'}}, {2, 21, "wmf", {0xD7, 0xCD, 0xC6, 0x9A}},
+      {6, 26, "emf", {1, 0, 0, 0}}};
+  for (std::size_t i = 0; i < pics.size(); ++i) {
+    const auto& [col, row, type, magic] = expected[i];
+    EXPECT_EQ(pics[i].Col, col);
+    EXPECT_EQ(pics[i].Row, row);
+    EXPECT_EQ(pics[i].Picture->Type, type);
+    ASSERT_GE(pics[i].Picture->Data.size(), magic.size());
+    EXPECT_TRUE(std::equal(magic.begin(), magic.end(), pics[i].Picture->Data.begin())) << type;
+    EXPECT_GT(pics[i].Picture->Width, 50);
+    EXPECT_TRUE(g.MergedBounds(col, row).SpanX > 1 || g.MergedBounds(col, row).SpanY > 1);
+  }
+}
+
+TEST(XLSFile, CommentsByRowAndCell) {
+  xls::TXLSFile f(&xls::TFormatSettings::English());
+  f.Connect();
+  f.OpenFile(std::string(X2V_CORPUS_DIR) + "/files/poi__SimpleWithComments.xls");
+  f.SetActiveSheet(1);
+  int found = 0;
+  for (int r = 1; r <= f.MaxRow() + 5; ++r)
+    for (int i = 0; i < f.GetCommentsCount(r); ++i) {
+      ++found;
+      const int c = f.GetCommentColumn(r, i);
+      EXPECT_GE(c, 1);
+      EXPECT_FALSE(f.GetCommentText(r, i).empty());
+      EXPECT_EQ(f.GetCellComment(r, c), f.GetCommentText(r, i));
+    }
+  EXPECT_GT(found, 0);
+  EXPECT_EQ(f.GetCommentsCount(60000), 0);
+  EXPECT_EQ(f.GetCommentColumn(60000, 0), 1);
+  EXPECT_EQ(f.GetCommentText(60000, 0), "");
+  f.Disconnect();
+}
+
 // Every corpus workbook: refused by the import with the message the loader gives it,
 // or imported.
 TEST(GridImport, CorpusFilesImportOrAreRefusedWithTheLoadersMessage) {

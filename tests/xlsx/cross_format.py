@@ -18,7 +18,11 @@ DATE14 = ("the conversion writes the built-in short date format as the explicit 
           "id, which this program renders from the locale's short date (mm/dd/YYYY)")
 RECALC = "formula results recalculated by the office suite during the conversion"
 TODAY = "TODAY()/NOW() formulas recalculated on the day of the conversion"
+PICTURES = ("the .xls import places the sheet's pictures (a merged block over their cells, the "
+            "grid grown to reach them); the .xlsx reader does not read drawings")
 KNOWN = {
+    "poi__28774.xlsx": PICTURES,
+    "poi__29675.xlsx": PICTURES,
     "calamine__merged_range.xlsx": "the conversion drops the sheet's last row, which holds no cell "
                                    "(the .xls's sheet extent includes it)",
     "phpss__chartsheet.xlsx": RECALC + " (random numbers)",

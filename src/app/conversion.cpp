@@ -104,7 +104,7 @@ void TConversion::OpenFile(const std::string& path, const IGridImporter& importe
   // The importer writes into a grid of its own, so that a file it gives up on halfway
   // leaves the sheet on screen untouched.
   grid::TSheetGrid loaded;
-  importer.Import(path, loaded);
+  importer.ImportWithProgress(path, loaded, progress_);
   grid_ = std::move(loaded);
   source_path_ = path;
   Notify(chGrid | chSelection);
@@ -178,7 +178,9 @@ TOutcome TConversion::Button3Click() {
   }
   const vcard::TvCardVersion version = version_index_ == 0 ? vcard::vv21 : version_index_ == 2 ? vcard::vv40 : vcard::vv30;
 
+  const int rows = grid_.RowCount() - 2;
   for (int r = 2; r < grid_.RowCount(); ++r) {
+    if (progress_ && (r - 2) % 1024 == 0) progress_(r - 2, rows);
     grid_.SelectRows(r, 1);
     const int row = grid_.SelectedRow(0);
     // Spreadsheets often carry formatted but empty rows after the data; a row with
@@ -224,6 +226,7 @@ TOutcome TConversion::Button3Click() {
     }
   }
 
+  if (progress_) progress_(rows, rows);
   if (grid_.RowCount() > 2) Notify(chSelection);
   if (memo2_.Keys(0).empty()) return Report(ocNoPair);
 

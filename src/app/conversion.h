@@ -53,6 +53,9 @@ class TConversion {
 
   // Called after every operation with the TChange bits of what it changed.
   void AddListener(TChangeListener listener) { listeners_.push_back(std::move(listener)); }
+  // Told the progress of the imports and exports that follow (rows done of all);
+  // empty to stop.
+  void SetProgress(TProgress progress) { progress_ = std::move(progress); }
 
   // Rebuilds the column list from grid row 1.
   void RemplirChamps();
@@ -108,6 +111,7 @@ class TConversion {
   bool version_enabled_ = true;
   bool add_enabled_ = true;
   std::vector<TChangeListener> listeners_;
+  TProgress progress_;
 };
 
 }  // namespace app

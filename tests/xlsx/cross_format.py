@@ -23,6 +23,8 @@ PICTURES = ("the .xls import places the sheet's pictures (a merged block over th
 KNOWN = {
     "poi__28774.xlsx": PICTURES,
     "poi__29675.xlsx": PICTURES,
+    "poi__SimpleWithImages.xlsx": PICTURES,
+    "poi__WithEmbeddedObjects.xlsx": PICTURES,
     "calamine__merged_range.xlsx": "the conversion drops the sheet's last row, which holds no cell "
                                    "(the .xls's sheet extent includes it)",
     "phpss__chartsheet.xlsx": RECALC + " (random numbers)",

@@ -6,9 +6,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
+#include <QProgressDialog>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/importers.h"
 #include "app/gui/style.h"
@@ -19,16 +22,43 @@ namespace {
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 // Draws the cell that has the keyboard focus in bold, so the active cell stands out
-// inside the selected row.
-class TActiveCellBold final : public QStyledItemDelegate {
+// inside the selected row, and a cell's picture over its (merged) area at the size the
+// sheet gives it.
+class TSheetGridDelegate final : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  TSheetGridDelegate(const TSheetGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const grid::TGridPicture* picture = model_.Grid().Picture(index.column(), index.row());
+    if (!picture) return;
+    painter->save();
+    painter->setClipRect(option.rect);
+    if (const QImage* image = model_.PictureImage(index.column(), index.row())) {
+      painter->setRenderHint(QPainter::SmoothPixmapTransform);
+      painter->drawImage(QRect(option.rect.topLeft(), QSize(picture->Width, picture->Height)), *image);
+    } else {
+      // A picture Qt cannot draw (a metafile) shows as a small crossed frame.
+      const int side = std::min({16, picture->Width, picture->Height, option.rect.width(), option.rect.height()});
+      const QRect box(option.rect.topLeft() + QPoint(1, 1), QSize(side - 2, side - 2));
+      if (side > 2) {
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(box);
+        painter->drawLine(box.topLeft(), box.bottomRight());
+        painter->drawLine(box.topRight(), box.bottomLeft());
+      }
+    }
+    painter->restore();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->state & QStyle::State_HasFocus) option->font.setBold(true);
   }
+
+ private:
+  const TSheetGridModel& model_;
 };
 
 template <class T>
@@ -84,12 +114,14 @@ void TForm1::BuildControls() {
   SheetGrid = Named(new QTableView, "SheetGrid");
   grid_model_ = new TSheetGridModel(grid_, SheetGrid);
   SheetGrid->setModel(grid_model_);
-  SheetGrid->setItemDelegate(new TActiveCellBold(SheetGrid));
+  SheetGrid->setItemDelegate(new TSheetGridDelegate(*grid_model_, SheetGrid));
   SheetGrid->horizontalHeader()->hide();
   SheetGrid->verticalHeader()->hide();
-  SheetGrid->verticalHeader()->setDefaultSectionSize(22);
+  SheetGrid->verticalHeader()->setDefaultSectionSize(kEmptyRowHeight);
   SheetGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   SheetGrid->horizontalHeader()->setMinimumSectionSize(4);
+  // The style's minimum row height would raise a sheet's low default rows.
+  SheetGrid->verticalHeader()->setMinimumSectionSize(1);
   SheetGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SheetGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   SheetGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -251,10 +283,7 @@ void TForm1::Guarded(const std::function<void()>& action) {
 
 void TForm1::Changed(unsigned changes) {
   if (changes & chGrid) {
-    grid_model_->Reload();
-    auto* header = SheetGrid->horizontalHeader();
-    header->setDefaultSectionSize(grid_.RowCount() > 1 ? 90 : 30);
-    header->resizeSection(0, 10);
+    ShowSheet();
   }
   if (changes & (chGrid | chSelection)) {
     const int row = grid_.SelectedRow(0);
@@ -270,8 +299,54 @@ void TForm1::Changed(unsigned changes) {
   }
 }
 
+void TForm1::ShowSheet() {
+  auto* columns = SheetGrid->horizontalHeader();
+  auto* rows = SheetGrid->verticalHeader();
+  // The default sizes go in before the model is reset, so that the new sheet's
+  // sections start at them and only the rows and columns of another size are set
+  // one by one: a whole worksheet of default rows costs no per-row work here.
+  const bool empty = grid_.RowCount() <= 1;
+  columns->setDefaultSectionSize(empty ? kEmptyColWidth : grid_.DefaultColWidth());
+  rows->setDefaultSectionSize(empty ? kEmptyRowHeight : grid_.DefaultRowHeight());
+  SheetGrid->clearSpans();
+  grid_model_->Reload();
+  if (!empty) {
+    for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r)
+      if (const int h = grid_.RowHeights(r); h != grid_.DefaultRowHeight()) rows->resizeSection(r, h);
+    for (int c = grid_.FixedCols(); c < grid_.ColCount(); ++c)
+      if (const int w = grid_.ColWidths(c); w != grid_.DefaultColWidth()) columns->resizeSection(c, w);
+  }
+  // Column 0 is the narrow fixed column before the sheet's first one.
+  columns->resizeSection(0, kFixedColWidth);
+  for (const grid::TMergedCell& m : grid_.MergedCells())
+    if (m.SpanX > 1 || m.SpanY > 1) SheetGrid->setSpan(m.Row, m.Col, m.SpanY, m.SpanX);
+}
+
+void TForm1::WithProgress(const char* label, const std::function<void()>& action) {
+  Guarded([&] {
+    // Shown only once the job has run for half a second and is not about to end; it
+    // goes before any message the job ends with, a failure's included.
+    QProgressDialog dialog(Q(label), QString(), 0, 0, this);
+    dialog.setObjectName(QStringLiteral("Progress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(kProgressDelayMs);
+    struct TStop {
+      TConversion& conversion;
+      ~TStop() { conversion.SetProgress({}); }
+    } stop{*conversion_};
+    conversion_->SetProgress([&dialog](int done, int total) {
+      if (done >= total) return dialog.reset();
+      if (dialog.maximum() != total) dialog.setMaximum(total);
+      dialog.setValue(done);
+    });
+    action();
+  });
+}
+
 void TForm1::OpenWorkbook(const std::string& path) {
-  Guarded([&] { conversion_->OpenFile(path, ImporterFor(path)); });
+  WithProgress("Ouverture du fichier…", [&] { conversion_->OpenFile(path, ImporterFor(path)); });
 }
 
 void TForm1::Button1Click() {
@@ -281,7 +356,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() { Guarded([&] { conversion_->Button2Click(); }); }
-void TForm1::Button3Click() { Guarded([&] { conversion_->Button3Click(); }); }
+void TForm1::Button3Click() {
+  WithProgress("Exportation des contacts…", [&] { conversion_->Button3Click(); });
+}
 void TForm1::Button4Click() { Guarded([&] { conversion_->Button4Click(); }); }
 
 void TForm1::ChooseTarget() {

@@ -29,6 +29,14 @@ namespace app::gui {
 
 inline constexpr const char* kCaption = "Conversion XLS en VCard - By Tobrel - V 1.05";
 
+// The grid view's sizes, in pixels, where the sheet gives none: the columns and rows
+// of the empty grid, and the fixed column before the sheet's first column.
+inline constexpr int kEmptyColWidth = 30;
+inline constexpr int kEmptyRowHeight = 22;
+inline constexpr int kFixedColWidth = 10;
+// How long an import or export runs before it shows its progress, in milliseconds.
+inline constexpr int kProgressDelayMs = 500;
+
 class TForm1 final : public QWidget {
  public:
   // The message box and the file choosers default to the real dialogs.
@@ -84,7 +92,12 @@ class TForm1 final : public QWidget {
   void Connect();
   // Runs a user action; whatever it throws is shown as a message and goes no further.
   void Guarded(const std::function<void()>& action);
+  // Runs a user action that may take long (an import, an export) guarded, with a
+  // progress dialog for the conversion's progress.
+  void WithProgress(const char* label, const std::function<void()>& action);
   void Changed(unsigned changes);
+  // Shows the grid's new sheet: its cells, row heights, column widths and merges.
+  void ShowSheet();
 
   std::unique_ptr<IMessageBox> own_messages_;
   std::unique_ptr<IFileChooser> own_files_;

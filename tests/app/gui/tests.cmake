@@ -6,7 +6,7 @@ if(TARGET x2v_gui)
   target_link_libraries(gui_screenshot PRIVATE x2v_gui)
 
   if(Qt6Test_FOUND)
-    add_executable(test_app_gui ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
+    add_executable(test_app_gui ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/grid_view_test.cpp)
     target_link_libraries(test_app_gui PRIVATE x2v_gui Qt6::Test GTest::gtest)
     target_compile_definitions(test_app_gui PRIVATE
       X2V_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -2,6 +2,8 @@
 // sections, then the texts a caller asks for. Input that starts with the compound
 // file signature is opened as a container; anything else is read as a bare record
 // stream, so mutations reach the record layer without first breaking the container.
+// Drawings, comments, pictures, hyperlinks, page breaks and conditional formats are
+// decoded and read as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +43,30 @@ void Touch(const xls::TWorkbook& book) {
   for (std::size_t s = 0; s < book.FSheets.Count(); ++s) {
     auto* ws = dynamic_cast<const xls::TWorkSheet*>(book.FSheets[s]);
     if (!ws) continue;
+    // Drawn objects and the other sheet records: every decoder a reader reaches.
+    try {
+      for (const auto& c : ws->GetComments()) (void)c.Text.size();
+      for (std::size_t i = 0; i < ws->PictureCount(); ++i) {
+        (void)ws->GetPicture(i);
+        (void)ws->FDrawing.GetDrawingName(i);
+        std::vector<std::uint8_t> bytes;
+        xls::TXlsImgTypes type;
+        try {
+          ws->FDrawing.GetDrawingFromStream(i, bytes, type);
+        } catch (const xls::EExcelException&) {
+        }
+      }
+      for (std::size_t i = 0; i < ws->HyperLinkCount(); ++i) {
+        (void)ws->GetHyperLink(i);
+        (void)ws->GetHyperLinkCellRange(i);
+      }
+      auto* w = const_cast<xls::TWorkSheet*>(ws);
+      for (int r = 0; r < 4; ++r) (void)(w->HasHPageBreak(r) || w->HasVPageBreak(r));
+      for (const auto& e : ws->FRanges)
+        if (const auto* cf = dynamic_cast<const xls::TCondFmt*>(e.get()))
+          for (std::size_t i = 0; i < cf->CFs.Count(); ++i) (void)cf->CFs[i]->Formula1(), (void)cf->CFs[i]->Formula2();
+    } catch (const xls::EExcelException&) {
+    }
     const xls::TCellList& cells = ws->FCells.FCellList;
     for (std::size_t r = 0; r < cells.Count(); ++r)
       for (std::size_t i = 0; i < cells[r].Count(); ++i) {

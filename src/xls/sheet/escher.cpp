@@ -388,9 +388,8 @@ void TDrawing::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHe
   Clear();
   // The group's blip store decides what the property tables refer to; without a group
   // the references stay empty.
-  TEscherDwgGroupCache noGroup;
-  TEscherDwgGroupCache groupView = FDrawingGroup ? FDrawingGroup->FRecordCache : noGroup;
-  TEscherTreeLoader loader(&FRecordCache, &groupView);
+  FGroupView = FDrawingGroup ? FDrawingGroup->FRecordCache : TEscherDwgGroupCache{};
+  TEscherTreeLoader loader(&FRecordCache, &FGroupView);
   FeedChain(loader, First.get());
   FRecords.Add(std::move(First));
   while (true) {

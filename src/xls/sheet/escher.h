@@ -392,6 +392,7 @@ class TDrawing {
   TEscherSpContainerRecord* TopShape(const TEscherRecord* r) const;
   void FeedChain(TEscherTreeLoader& loader, const TBaseRecord* first);
   void Finish();
+  TEscherDwgGroupCache FGroupView;  // what the records see of the group's caches
   mutable std::unordered_map<std::uint16_t, TEscherClientDataRecord*> FObjIndex;
   mutable std::size_t FObjIndexed = 0;  // how many of the object cache the index covers
 };

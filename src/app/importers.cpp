@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "app/workbook_input.h"
+#include "base/byte_stream.h"
 #include "xls/access/grid_import.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace app {
 namespace {
@@ -43,10 +45,16 @@ bool IsCompoundFile(const std::string& path) {
 }
 
 const IGridImporter& ImporterFor(const std::string& path) {
-  static const TTextGridImporter text;
+  // An .xls workbook goes through the grid import with its progress; everything else
+  // (.xlsx, also when encrypted in a compound document, and CSV text) through the
+  // importer that tells them apart by content.
   static const TWorkbookGridImporter workbook;
-  if (IsCompoundFile(path)) return workbook;
-  return text;
+  static const TInputGridImporter input;
+  if (IsCompoundFile(path)) {
+    const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
+    if (!xlsx::IsXlsxPackage(bytes.data(), bytes.size())) return workbook;
+  }
+  return input;
 }
 
 }  // namespace app

@@ -5,9 +5,12 @@
 #include <stdexcept>
 
 #include "app/grid_loader.h"
+#include "csv/csv_grid_import.h"
+#include "xlsx/xlsx_grid_import.h"
 #include "xls/access/grid_import.h"
 #include "xls/access/xls_file.h"
 #include "base/byte_stream.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace app {
 namespace {
@@ -72,13 +75,12 @@ TInputKind DetectInputKind(std::span<const std::uint8_t> b) {
 std::string RefusalMessage(TInputKind kind) {
   const char* looks = nullptr;
   switch (kind) {
-    case TInputKind::ikZip: looks = "a ZIP archive (an .xlsx or .ods file?)"; break;
     case TInputKind::ikPdf: looks = "a PDF document"; break;
     case TInputKind::ikBinary: looks = "binary data"; break;
     default: return {};
   }
-  return std::string("neither an .xls workbook nor UTF-8 text: it looks like ") + looks +
-         ". Save the sheet as an Excel 97-2003 workbook (.xls) or as tab-separated UTF-8 text.";
+  return std::string("neither a workbook (.xls, .xlsx) nor a text file (.csv): it looks like ") + looks +
+         ". Save the sheet as a workbook or as CSV text.";
 }
 
 void LoadWorkbookIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid) {
@@ -98,21 +100,39 @@ void LoadWorkbookIntoGrid(const std::string& path, const std::string& sheet, gri
 }
 
 void LoadInputIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid, bool& IsWorkbook) {
-  IsWorkbook = DetectInputKind(Head(path)) == TInputKind::ikWorkbook;
-  if (IsWorkbook) {
-    LoadWorkbookIntoGrid(path, sheet, grid);
+  const TInputKind head = DetectInputKind(Head(path));
+  IsWorkbook = head == TInputKind::ikWorkbook || head == TInputKind::ikZip;
+  if (head == TInputKind::ikZip) {
+    xlsx::ImportXlsxSheet(path, sheet, grid);
     return;
   }
   const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
-  const TInputKind kind = DetectInputKind(bytes);
-  if (kind != TInputKind::ikText) throw std::runtime_error(RefusalMessage(kind));
+  if (head == TInputKind::ikWorkbook) {
+    // A password-protected .xlsx is a compound document too: its reader refuses it.
+    if (xlsx::IsXlsxPackage(bytes.data(), bytes.size())) xlsx::ImportXlsxSheet(path, sheet, grid);
+    else LoadWorkbookIntoGrid(path, sheet, grid);
+    return;
+  }
+  if (head == TInputKind::ikPdf) throw std::runtime_error(RefusalMessage(head));
+  // Everything else is text for the CSV reader, which refuses what is not.
   if (!sheet.empty()) throw std::runtime_error("a text file has no sheets to choose from (--sheet)");
-  grid::TSheetGrid fresh;
-  LoadGridFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fresh);
-  grid.TakeContent(std::move(fresh));
+  csv::ImportCsvFile(path, grid);
 }
 
 std::vector<TSheetInfo> ListWorkbookSheets(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
+  if (xlsx::IsXlsxPackage(bytes.data(), bytes.size())) {
+    std::vector<TSheetInfo> out;
+    const xlsx::TXlsxWorkbook book(bytes);
+    for (const auto& s : book.Sheets()) {
+      const char* kind = s.Kind == xlsx::TXlsxSheetKind::skWorksheet    ? "worksheet"
+                         : s.Kind == xlsx::TXlsxSheetKind::skChartsheet ? "chart"
+                                                                        : "other";
+      out.push_back({int(out.size()) + 1, s.Name, kind,
+                     s.State == "hidden" ? "hidden" : s.State == "veryHidden" ? "very hidden" : "visible"});
+    }
+    return out;
+  }
   xls::TXLSFile file;
   file.Connect();
   file.OpenFile(path);

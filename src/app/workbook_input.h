@@ -1,6 +1,8 @@
-// What the command line accepts as input: a workbook (a compound document, whatever
-// the file's name) imported through the grid import, or UTF-8 tab-separated text.
-// Anything else is refused with a message that says what the file looks like.
+// What the command line and the window accept as input, recognised by content whatever
+// the file's name: an .xls workbook (a compound document) imported through the grid
+// import, an .xlsx workbook (a ZIP package, or an encrypted one in a compound
+// document), or CSV / tab-separated text in UTF-8, UTF-16 or Windows-1252. A PDF is
+// refused with a message that says what the file looks like; the readers refuse the rest.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,8 @@ enum class TInputKind { ikWorkbook, ikText, ikZip, ikPdf, ikBinary };
 TInputKind DetectInputKind(std::span<const std::uint8_t> bytes);
 bool IsUtf8Text(std::span<const std::uint8_t> bytes);
 
-// "neither an .xls workbook nor UTF-8 text: it looks like ..."; empty for the two
-// accepted kinds. The caller puts the file name in front.
+// "neither a workbook (.xls, .xlsx) nor a text file (.csv): it looks like ..."; empty
+// for the accepted kinds. The caller puts the file name in front.
 std::string RefusalMessage(TInputKind kind);
 
 // Imports one sheet of a workbook file into the grid: Sheet is a 1-based number or a
@@ -29,9 +31,9 @@ std::string RefusalMessage(TInputKind kind);
 // with the engine's message; the grid is then unchanged.
 void LoadWorkbookIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid);
 
-// Loads any accepted input: a workbook (with Sheet as above) or a text file (Sheet
-// must then be empty). Throws std::runtime_error with the refusal message otherwise.
-// Sets IsWorkbook to tell which one it was.
+// Loads any accepted input: a workbook, .xls or .xlsx (with Sheet as above), or a
+// text file (Sheet must then be empty). Throws std::runtime_error with the refusal
+// message otherwise. Sets IsWorkbook to tell which one it was.
 void LoadInputIntoGrid(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid, bool& IsWorkbook);
 
 // The command line's importer: a workbook's sheet Sheet (as for LoadWorkbookIntoGrid)

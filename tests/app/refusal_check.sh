@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # usage: refusal_check.sh XLS2VCARD WORKDIR CORPUS_DIR
-# Each input below must be refused with status 1, a message naming the file and what
-# it looks like, and no output file.
+# Each input below must be refused with status 1, a message naming the file and saying
+# what is wrong with it, and no output file.
 set -u
 tool=$1 work=$2 corpus=$3
 rm -rf "$work" && mkdir -p "$work"
@@ -10,7 +10,6 @@ printf 'Nom\tPrénom\nA\0B\tC\n' > "$work/nul.tsv"
 printf 'PK\003\004rest of a zip archive' > "$work/book.xlsx"
 printf 'PK\003\004rest of a zip archive' > "$work/book.ods"
 printf '%%PDF-1.4\n%%\342\343\317\323\n' > "$work/doc.pdf"
-printf 'Nom\n\377\376broken\n' > "$work/latin1.txt"
 fail=0
 check() {  # file expected-substring
   local out rc
@@ -20,14 +19,18 @@ check() {  # file expected-substring
   fi
   rm -f "$work/out.vcf"
 }
-check "$work/random.bin" "binary data"
-check "$work/nul.tsv" "binary data"
-check "$work/latin1.txt" "binary data"
-check "$work/book.xlsx" "ZIP archive"
-check "$work/book.ods" "ZIP archive"
+# Text may be in any encoding, so what tells binary data apart is the bytes that text
+# never holds.
+{ printf 'x'; head -c 5000 /dev/urandom | tr -d '\000' | tr '\n' '\001'; } > "$work/random-no-nul.bin"
+check "$work/random.bin" "text file"
+check "$work/random-no-nul.bin" "The file is not a text file"
+check "$work/nul.tsv" "The text file holds a NUL byte at offset 13"
+check "$work/book.xlsx" "File is not a valid .xlsx workbook"
+check "$work/book.ods" "File is not a valid .xlsx workbook"
 check "$work/doc.pdf" "PDF document"
-# A real .xlsx renamed .xls is still a ZIP archive.
-check "$corpus/files/poi__SampleSS.xlsx-renamed.xls" "ZIP archive"
+# A password-protected .xlsx (an encrypted package in a compound document).
+check "$corpus-xlsx/malformed/tafia__calamine__pass_protected.xlsx" "File is password protected"
+check "$corpus-xlsx/malformed/apache__poi__poc-xmlbomb.xlsx" "a document type declaration is not allowed"
 # A compound document that the workbook engine refuses: the engine's message.
 check "$corpus/files/poi__password.xls" "File is password protected"
 [ $fail = 0 ] && echo "all refused"

@@ -23,3 +23,10 @@ if(TARGET xls2vcard)
   add_test(NAME cli_refuses_non_text_input
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/refusal_check.sh $<TARGET_FILE:xls2vcard> ${CMAKE_BINARY_DIR}/refusal ${X2V_CORPUS_DIR})
 endif()
+# The French contact list as .xls, .xlsx and semicolon / Windows-1252 CSV through
+# --auto-map: the same cards, read back right by python3-vobject.
+if(TARGET xls2vcard)
+  add_test(NAME cli_formats_auto_map
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/formats_e2e.sh $<TARGET_FILE:xls2vcard> ${CMAKE_SOURCE_DIR}/samples
+      ${CMAKE_BINARY_DIR}/formats-e2e ${CMAKE_CURRENT_LIST_DIR}/vobject_check.py)
+endif()

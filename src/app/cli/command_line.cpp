@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/auto_map.h"
 #include "app/conversion.h"
 #include "app/grid_loader.h"
 #include "app/lists.h"
@@ -15,13 +16,20 @@ namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: xls2vcard INPUT -o OUT.vcf [--sheet N|NAME] [--version 2.1|3.0|4.0] --map COLUMN=LABEL [--map ...]\n"
-    "       xls2vcard INPUT.xls --list-sheets\n"
-    "  INPUT   an .xls workbook (recognised by its content, whatever its name), or a UTF-8\n"
-    "          tab-separated text file; the first line holds the column headers\n"
+    "usage: xls2vcard INPUT -o OUT.vcf [--sheet N|NAME] [--version 2.1|3.0|4.0] [--map COLUMN=LABEL ...] [--auto-map]\n"
+    "       xls2vcard INPUT --list-sheets\n"
+    "       xls2vcard INPUT [--sheet N|NAME] --list-columns\n"
+    "  INPUT   an .xls or .xlsx workbook, or a CSV text file (comma, semicolon or tab;\n"
+    "          UTF-8, UTF-16 or Windows-1252), recognised by its content whatever its\n"
+    "          name; the first line holds the column headers\n"
     "  --sheet the workbook's sheet to convert: its number from 1 or its name (any case);\n"
     "          default the first sheet\n"
     "  --list-sheets  prints each sheet's number, name, kind and visibility\n"
+    "  --list-columns prints the number and header of each column of the first line\n"
+    "  --auto-map     after the --map pairs, pairs every column whose header names a\n"
+    "          label (French or English, any case, accents and punctuation ignored:\n"
+    "          Nom/Last name, Prénom/First name, Courriel/E-mail, CP/ZIP, ...) and prints\n"
+    "          the pairs it made\n"
     "  COLUMN  a header text of the first line, or a column number counted from 1\n"
     "  LABEL   one of: Nom, Prénom, Préfixe du nom, Société, Catégorie, N° de Téléphone,\n"
     "          Autre numéro, Email, Adresse, Code Postal, Ville\n"
@@ -32,6 +40,8 @@ struct TOptions {
   std::string output;
   std::string sheet;
   bool list_sheets = false;
+  bool list_columns = false;
+  bool auto_map = false;
   int version_index = 1;
   std::vector<std::pair<std::string, std::string>> maps;
 };
@@ -55,6 +65,10 @@ std::string Parse(const std::vector<std::string>& args, TOptions& o) {
       if (!value(o.sheet) || o.sheet.empty()) return "missing sheet number or name after --sheet";
     } else if (a == "--list-sheets") {
       o.list_sheets = true;
+    } else if (a == "--list-columns") {
+      o.list_columns = true;
+    } else if (a == "--auto-map") {
+      o.auto_map = true;
     } else if (a == "--version") {
       std::string v;
       if (!value(v)) return "missing version after --version";
@@ -150,6 +164,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   conversion.SetVersionIndex(options.version_index);
 
+  if (options.list_columns) {
+    int last = 0;
+    for (int a = 1; a < sheet_grid.ColCount(); ++a)
+      if (!sheet_grid.Cells(a, 1).empty()) last = a;
+    for (int a = 1; a <= last; ++a) out << a << "\t" << sheet_grid.Cells(a, 1) << "\n";
+    return 0;
+  }
+
   for (const auto& [column, label] : options.maps) {
     std::string item = ItemFor(column, sheet_grid, champs);
     if (item.empty()) {
@@ -165,6 +187,25 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     carte.Select(label);
     if (TOutcome added = conversion.Button2Click(); added != ocDone) {
       err << MessageOf(added) << "\n";
+      return 1;
+    }
+  }
+
+  if (options.auto_map) {
+    bool recognised = false;
+    for (int a = 1; a < sheet_grid.ColCount(); ++a) {
+      const std::string& header = sheet_grid.Cells(a, 1);
+      const std::string label = LabelForHeader(header);
+      if (label.empty()) continue;
+      recognised = true;
+      // Explicit pairs came first: a column or label already paired is not offered.
+      const std::string item = std::to_string(a) + " - " + header;
+      if (!champs.Select(item) || !carte.Select(label)) continue;
+      if (conversion.Button2Click() == ocDone) out << "auto-map: column " << a << " \"" << header << "\" -> " << label << "\n";
+    }
+    if (!recognised) {
+      err << "xls2vcard: --auto-map recognises no column header in the first line of " << options.input
+          << "; pair the columns with --map COLUMN=LABEL (--list-columns shows them)\n";
       return 1;
     }
   }

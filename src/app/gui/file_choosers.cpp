@@ -17,7 +17,12 @@ void ConfigureOpenDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("Fichier Excel XLS (*.xls *.XLS)"),
+  // Every input the import recognises first, then each kind on its own.
+  dialog.setNameFilters({QStringLiteral("Classeur ou fichier CSV (*.xls *.XLS *.xlsx *.XLSX *.csv *.CSV *.tsv *.TSV "
+                                        "*.txt *.TXT)"),
+                         QStringLiteral("Fichier Excel XLS (*.xls *.XLS)"),
+                         QStringLiteral("Classeur Excel XLSX (*.xlsx *.XLSX)"),
+                         QStringLiteral("Fichier CSV (*.csv *.CSV)"),
                          QStringLiteral("Fichier texte tabulé (*.tsv *.TSV *.txt *.TXT)")});
   dialog.setDefaultSuffix(QStringLiteral("xls"));
 }

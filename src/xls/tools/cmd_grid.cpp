@@ -7,7 +7,8 @@
 //   {"rows": RowCount, "cols": ColCount, "merged": [[col, row, spanx, spany], ...],
 //    "pictures": [[col, row, "type", width, height], ...], "orientation": "portrait"}
 // Cells are rendered in the English locale unless --locale fr is given, so the output
-// does not depend on the machine.
+// does not depend on the machine. FILE is an .xls or .xlsx workbook or a CSV text file,
+// told apart by content.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -17,7 +18,9 @@
 
 #include "grid/sheet_grid.h"
 #include "xls/access/grid_import.h"
+#include "csv/csv_grid_import.h"
 #include "xls/tools/xlsdump.h"
+#include "xlsx/xlsx_grid_import.h"
 
 namespace {
 
@@ -81,6 +84,8 @@ void JsonString(TOut& out, std::string_view s) {
   out << '"';
 }
 
+int Print(const grid::TSheetGrid& g);
+
 bool AllDigits(const std::string& s) {
   return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -103,18 +108,35 @@ int Run(const std::vector<std::string>& args) {
     return 2;
   }
   grid::TSheetGrid g;
+  const xls::TFormatSettings* settings =
+      locale == "fr" ? &xls::TFormatSettings::French() : &xls::TFormatSettings::English();
+  if (xlsdump::IsZipFile(file)) {
+    xlsx::ImportXlsxSheet(file, sheet, g, settings);
+    return Print(g);
+  }
+  if (!xlsdump::IsCompoundDocument(file)) {
+    if (!sheet.empty()) {
+      std::cerr << "a text file has no sheets\n";
+      return 2;
+    }
+    csv::ImportCsvFile(file, g);
+    return Print(g);
+  }
   xls::TXlsGridImport import;
   import.Grid = &g;
   import.Options.ImportClearCells = false;
   import.RouteTextFileNames = false;
-  import.Settings = locale == "fr" ? &xls::TFormatSettings::French() : &xls::TFormatSettings::English();
+  import.Settings = settings;
   if (sheet.empty())
     import.XLSImport(file);
   else if (AllDigits(sheet))
     import.XLSImport(file, std::stoi(sheet));
   else
     import.XLSImport(file, sheet);
+  return Print(g);
+}
 
+int Print(const grid::TSheetGrid& g) {
   TOut out(std::cout);
   for (int r = 0; r < g.RowCount(); ++r)
     for (int c = 0; c < g.ColCount(); ++c) {

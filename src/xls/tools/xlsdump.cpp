@@ -1,5 +1,6 @@
 #include "xls/tools/xlsdump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -62,6 +63,13 @@ bool ParseSheetIndex(const std::string& arg, std::size_t& index) {
 }
 
 Register::Register(const char* name, const char* usage, Command run) { Registry()[name] = Entry{usage, run}; }
+
+bool IsCompoundDocument(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[8] = {};
+  static const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, sig);
+}
 
 bool IsZipFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

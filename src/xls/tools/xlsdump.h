@@ -16,6 +16,8 @@ using Command = int (*)(const std::vector<std::string>& args);
 // Whether the file is an .xlsx package (a ZIP archive, or an encrypted package in a
 // compound document) rather than an .xls workbook.
 bool IsZipFile(const std::string& path);
+// Whether the file starts with the compound document signature.
+bool IsCompoundDocument(const std::string& path);
 
 struct Register {
   Register(const char* name, const char* usage, Command run);

@@ -312,7 +312,10 @@ TEST(FileDialogs, SaveAsksBeforeReplacingAndFiltersIgnoreCase) {
   ConfigureOpenDialog(open);
   EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
   EXPECT_TRUE(open.testOption(QFileDialog::DontUseNativeDialog));
-  EXPECT_EQ(open.nameFilters().first(), "Fichier Excel XLS (*.xls *.XLS)");
+  // The first filter, the one in force, shows all three kinds of input.
+  const QString all = open.nameFilters().first();
+  for (const char* pattern : {"*.xls ", "*.xlsx ", "*.csv "}) EXPECT_TRUE(all.contains(pattern)) << pattern;
+  EXPECT_TRUE(open.nameFilters().contains("Fichier Excel XLS (*.xls *.XLS)"));
 }
 
 // The widgets under the same cases as the core's lists: what the widget shows must be

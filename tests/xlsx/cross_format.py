@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Every loadable .xls of the shared corpus, saved as .xlsx by an office suite
+(tests/fixtures/xlsx-from-xls, written by convert_corpus.sh), imports into the same grid
+text as the .xls itself: `xlsdump grid` of both, cell by cell, with the merges.
+
+Usage: cross_format.py XLSDUMP CORPUS_DIR CONVERTED_DIR [-v]
+
+The conversion itself changes a few things; KNOWN lists them per file with the reason.
+"""
+import json
+import os
+import subprocess
+import sys
+
+# file -> reason; the differences of these files are printed with -v but do not fail.
+DATE14 = ("the conversion writes the built-in short date format as the explicit code "
+          "[$-409]m/d/yyyy (month and day without leading zeros); the .xls keeps the built-in "
+          "id, which this program renders from the locale's short date (mm/dd/YYYY)")
+RECALC = "formula results recalculated by the office suite during the conversion"
+TODAY = "TODAY()/NOW() formulas recalculated on the day of the conversion"
+PICTURES = ("the .xls import places the sheet's pictures (a merged block over their cells, the "
+            "grid grown to reach them); the .xlsx reader does not read drawings")
+KNOWN = {
+    "poi__28774.xlsx": PICTURES,
+    "poi__29675.xlsx": PICTURES,
+    "poi__SimpleWithImages.xlsx": PICTURES,
+    "poi__WithEmbeddedObjects.xlsx": PICTURES,
+    "calamine__merged_range.xlsx": "the conversion drops the sheet's last row, which holds no cell "
+                                   "(the .xls's sheet extent includes it)",
+    "phpss__chartsheet.xlsx": RECALC + " (random numbers)",
+    "poi__44958_1.xlsx": RECALC,
+    "poi__WrongFormulaRecordType.xlsx": "formula records of a wrong type: this reader shows no value, "
+                                        "the office suite recalculates them",
+    "poi__StringContinueRecords.xlsx": TODAY,
+    "poi__external_image.xlsx": TODAY,
+    "poi__12561-1.xlsx": DATE14,
+    "poi__1900DateWindowing.xlsx": DATE14,
+    "poi__1904DateWindowing.xlsx": DATE14,
+    "poi__DateFormats.xlsx": DATE14,
+    "poi__SimpleChart.xlsx": DATE14,
+    "readxl__clippy.xlsx": DATE14,
+    "readxl__types.xlsx": DATE14,
+    "readxl__dates-1904.xlsx": "the conversion writes the built-in formats d-mmm and m/d/yy h:mm as "
+                               "explicit codes without leading zeros",
+    "poi__54686_fraction_formats.xlsx": "the conversion rewrites the fraction number formats into codes "
+                                        "of its own (and some into General)",
+    "poi__styles-3563.xlsx": "the conversion writes numbers with 15 significant digits "
+                             "(-37.733 for -37.7329999999999...)",
+}
+
+
+def grid(xlsdump, path):
+    p = subprocess.run([xlsdump, "grid", path], capture_output=True, timeout=120)
+    if p.returncode != 0:
+        return None, p.stderr.decode("utf-8", "replace").strip()
+    lines = p.stdout.decode("utf-8").splitlines()
+    cells = {}
+    for line in lines[:-1]:
+        r, c, text = json.loads(line)
+        cells[(r, c)] = text
+    tail = json.loads(lines[-1])
+    return (cells, sorted(map(tuple, tail["merged"])), tail["rows"], tail["cols"]), None
+
+
+def main():
+    xlsdump, corpus, converted = sys.argv[1:4]
+    verbose = "-v" in sys.argv[4:]
+    failures = checked = 0
+    for name in sorted(os.listdir(converted)):
+        if not name.endswith(".xlsx"):
+            continue
+        xls = os.path.join(corpus, "files", name[:-1])
+        a, err_a = grid(xlsdump, xls)
+        b, err_b = grid(xlsdump, os.path.join(converted, name))
+        checked += 1
+        diffs = []
+        if a is None or b is None:
+            diffs.append(f"refused: .xls {err_a!r}, .xlsx {err_b!r}")
+        else:
+            for key in sorted(set(a[0]) | set(b[0])):
+                if a[0].get(key, "") != b[0].get(key, ""):
+                    diffs.append(f"cell {key}: .xls {a[0].get(key, '')!r}, .xlsx {b[0].get(key, '')!r}")
+            if a[1] != b[1]:
+                diffs.append(f"merged: .xls {a[1]}, .xlsx {b[1]}")
+            if a[2:] != b[2:]:
+                diffs.append(f"size: .xls {a[2:]}, .xlsx {b[2:]}")
+        if not diffs:
+            continue
+        if name in KNOWN:
+            if verbose:
+                print(f"known  {name}: {KNOWN[name]} ({len(diffs)} differences)")
+            continue
+        failures += 1
+        print(f"FAIL   {name}: {len(diffs)} differences")
+        for d in diffs[:6]:
+            print("         " + d[:300])
+    for name in KNOWN:
+        if not os.path.exists(os.path.join(converted, name)):
+            print(f"FAIL   {name}: listed but not converted")
+            failures += 1
+    print(f"{checked - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,8 +2,8 @@
 
 namespace grid {
 
-std::string CrLfBreaks(std::string_view s) {
-  if (s.find_first_of("\r\n") == std::string_view::npos) return std::string(s);
+std::string CrLfBreaks(std::string s) {
+  if (s.find_first_of("\r\n") == std::string::npos) return s;
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size(); ++i) {

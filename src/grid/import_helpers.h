@@ -10,8 +10,8 @@
 
 namespace grid {
 
-// Every line break (LF, CR or CR LF) as CR LF.
-std::string CrLfBreaks(std::string_view s);
+// Every line break (LF, CR or CR LF) as CR LF; a text without breaks comes back as it is.
+std::string CrLfBreaks(std::string s);
 
 // An empty grid of Cols x Rows with the target's fixed rows and columns, offsets,
 // default sizes and print settings.

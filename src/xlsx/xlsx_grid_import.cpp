@@ -86,7 +86,7 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
     }
     std::uint32_t colour = 0;
     std::string text = xls::FormatCellValue(ToVar(c), fmt, dates1904, colour, settings);
-    if (!text.empty()) texts.emplace_back(c.Row + 1, c.Col + 1, grid::CrLfBreaks(text));
+    if (!text.empty()) texts.emplace_back(c.Row + 1, c.Col + 1, grid::CrLfBreaks(std::move(text)));
   });
 
   const int maxRow = layout.MaxRow + 1;  // 1-based; 0 when the sheet is empty

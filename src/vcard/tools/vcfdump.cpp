@@ -11,7 +11,7 @@
 #include "vcard/base64.h"
 #include "vcard/contact.h"
 #include "vcard/date_time.h"
-#include "vcard/tools/sha256.h"
+#include "base/sha256.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ std::string Contact(const TvContact& c) {
     o += "null";
   } else {
     const std::vector<std::uint8_t> bytes = vCardBase64Decode(c.PhotoStr);
-    o += "{\"bytes\":" + std::to_string(bytes.size()) + ",\"sha256\":\"" + vcfdump::Sha256Hex(bytes) +
+    o += "{\"bytes\":" + std::to_string(bytes.size()) + ",\"sha256\":\"" + xls::Sha256Hex(bytes) +
          "\",\"type\":\"" + (c.PhotoType <= itPNG ? kImageTypes[c.PhotoType] : "") + "\"}";
   }
   o += ",\"rev\":" + DateTime(c.Updated);

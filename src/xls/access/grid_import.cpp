@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/import_helpers.h"
 #include "xls/access/picture_data.h"
 #include "xls/access/xls_file.h"
 #include "xls/records/record_bytes.h"
@@ -36,22 +37,6 @@ TVarValue ToVar(TCellVariant&& v) {
   if (auto* s = std::get_if<std::string>(&v)) return TVarValue::String(std::move(*s));
   if (const auto* b = std::get_if<bool>(&v)) return TVarValue::Boolean(*b);
   return TVarValue::Empty();
-}
-
-// Every line break (LF, CR or CR LF) as CR LF.
-std::string CrLfBreaks(std::string s) {
-  if (s.find_first_of("\r\n") == std::string::npos) return s;
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      out += "\r\n";
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 // A CR before every LF.
@@ -295,7 +280,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
       std::uint32_t colour = 0;
       std::string text = Workbook.FormatValue1904(ToVar(std::move(v.Value)), format.Format, colour);
-      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : CrLfBreaks(std::move(text)));
+      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text)));
     }
     if (OnProgress) OnProgress(FWorkSheet, FWorkSheetNum, r - XR, L - XR);
   }

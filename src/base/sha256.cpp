@@ -1,9 +1,9 @@
-#include "vcard/tools/sha256.h"
+#include "base/sha256.h"
 
 #include <array>
 #include <vector>
 
-namespace vcfdump {
+namespace xls {
 namespace {
 
 constexpr std::array<std::uint32_t, 64> kRound = {
@@ -60,4 +60,4 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace vcfdump
+}  // namespace xls

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/grid_loader.h"
 #include "csv/csv_grid_import.h"
@@ -10,6 +11,7 @@
 #include "xls/access/grid_import.h"
 #include "xls/access/xls_file.h"
 #include "base/byte_stream.h"
+#include "base/text.h"
 #include "xlsx/xlsx_workbook.h"
 
 namespace app {
@@ -37,31 +39,9 @@ std::vector<std::uint8_t> Head(const std::string& path) {
 }  // namespace
 
 bool IsUtf8Text(std::span<const std::uint8_t> b) {
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const std::uint8_t c = b[i];
-    if (c == 0) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
-    else return false;
-    if (b.size() - i <= n) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (b[i + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return false;
-    i += n + 1;
-  }
-  return true;
+  // A NUL is valid UTF-8 but never part of a contact list saved as text.
+  if (std::find(b.begin(), b.end(), std::uint8_t{0}) != b.end()) return false;
+  return xls::IsValidUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 TInputKind DetectInputKind(std::span<const std::uint8_t> b) {

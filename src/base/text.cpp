@@ -101,4 +101,33 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+bool IsValidUtf8(std::string_view b) {
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const auto c = std::uint8_t(b[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
+    else return false;
+    if (n >= b.size() - i) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto d = std::uint8_t(b[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last plane are no UTF-8.
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 }  // namespace xls

@@ -15,6 +15,10 @@ std::u16string Utf8ToUtf16(std::string_view s);
 // The code point at pos, which moves past it.
 char32_t NextCodePoint(std::string_view s, std::size_t& pos);
 
+// True when the bytes are well-formed UTF-8: no overlong form, surrogate or code point
+// past U+10FFFF, no sequence cut short.
+bool IsValidUtf8(std::string_view bytes);
+
 // s without the blanks and control characters (bytes up to the space) at either end.
 std::string_view Trim(std::string_view s);
 

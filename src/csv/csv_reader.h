@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace csv {
 
 enum class TCsvEncoding { ceUtf8, ceUtf8Bom, ceUtf16LE, ceUtf16BE, ceWindows1252 };
@@ -34,7 +36,7 @@ std::string DecodeText(std::string_view Bytes, TCsvEncoding& Encoding);
 
 // Bytes of Windows-1252 as UTF-8; the five unassigned bytes keep their C1 code points.
 std::string Windows1252ToUtf8(std::string_view Bytes);
-bool IsValidUtf8(std::string_view Bytes);
+using xls::IsValidUtf8;
 
 // The delimiter of UTF-8 text: the one of comma, semicolon and tab that splits the most
 // of the first records into the same number of fields (above one), then into the most;

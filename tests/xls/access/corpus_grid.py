@@ -41,15 +41,15 @@ def theirs(csv_path):
     return cells
 
 
-def in_spec(spec, r, c):
-    if spec == "*":
+def in_area(area, r, c):
+    if area == "*":
         return True
-    if ".." in spec:
-        a, b = spec.split("..")
+    if ".." in area:
+        a, b = area.split("..")
         r1, c1 = map(int, a.split(","))
         r2, c2 = map(int, b.split(","))
         return r1 <= r <= r2 and c1 <= c <= c2
-    rr, cc = map(int, spec.split(","))
+    rr, cc = map(int, area.split(","))
     return (rr, cc) == (r, c)
 
 
@@ -61,8 +61,8 @@ def main():
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
-            name, spec, reason = line.rstrip("\n").split("\t")[:3]
-            known.append([name, spec, reason, 0])
+            name, area, reason = line.rstrip("\n").split("\t")[:3]
+            known.append([name, area, reason, 0])
     lo_dir = os.path.join(HERE, "oracle", "lo")
     unexplained = compared = cells_compared = 0
     for csv_name in sorted(os.listdir(lo_dir)):
@@ -79,7 +79,7 @@ def main():
             a, b = mine.get(key, ""), lo.get(key, "")
             if a == b:
                 continue
-            entry = next((k for k in known if k[0] == name and in_spec(k[1], *key)), None)
+            entry = next((k for k in known if k[0] == name and in_area(k[1], *key)), None)
             line = "%s\t%d,%d\tours %r LibreOffice %r" % (name, key[0], key[1], a, b)
             if entry:
                 entry[3] += 1
@@ -88,9 +88,9 @@ def main():
             else:
                 unexplained += 1
                 print("UNEXPLAINED\t" + line)
-    for name, spec, reason, used in known:
+    for name, area, reason, used in known:
         if not used:
-            print("UNUSED\t%s\t%s\t(no longer differs: remove the entry)" % (name, spec))
+            print("UNUSED\t%s\t%s\t(no longer differs: remove the entry)" % (name, area))
             unexplained += 1
     print("%d files, %d cells compared, %d unexplained differences" % (compared, cells_compared, unexplained))
     return 1 if unexplained else 0

@@ -1,4 +1,5 @@
 #include "app/cli/command_line.h"
+#include "cli_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = app::RunCommandLine(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-// ctest runs every case as its own process, in parallel: each case gets its own folder.
-fs::path Dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto d = fs::path(X2V_BINARY_DIR) / "cli-test" / name;
-  fs::create_directories(d);
-  return d;
-}
+using cli_test::Cli;
+using cli_test::CliRun;
+using cli_test::Dir;
 
 fs::path Input() {
   auto p = Dir() / "in.tsv";

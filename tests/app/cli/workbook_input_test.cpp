@@ -8,35 +8,18 @@
 
 #include "../../xls/sheet/sheet_test_util.h"
 #include "app/cli/command_line.h"
+#include "cli_test_util.h"
 #include "support/compound_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cli_test::Cli;
+using cli_test::CliRun;
+using cli_test::Dir;
 using xls::testing_util::Body;
 using xls::testing_util::Bytes;
 using xls::testing_util::Stream;
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = app::RunCommandLine(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-fs::path Dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto d = fs::path(X2V_BINARY_DIR) / "cli-test" / name;
-  fs::create_directories(d);
-  return d;
-}
 
 Bytes Label(unsigned r, unsigned c, const std::string& text) {
   return Body().u16(r).u16(c).u16(15).u16(unsigned(text.size())).u8(0).text8(text);

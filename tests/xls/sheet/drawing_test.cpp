@@ -16,13 +16,8 @@ namespace {
 
 using testing_util::Body;
 using testing_util::Bytes;
+using testing_util::Cat;
 using testing_util::Stream;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // An OfficeArt atom and container.
 Bytes Atom(unsigned id, const Bytes& data, unsigned instance = 0, unsigned version = 0) {

@@ -18,13 +18,8 @@ namespace {
 
 using testing_util::Body;
 using testing_util::Bytes;
+using testing_util::Cat;
 using testing_util::Stream;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // A 32-bit character count including the zero, then UTF-16 characters and the zero.
 Bytes Counted(const std::u16string& s) {

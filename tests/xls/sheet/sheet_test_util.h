@@ -58,4 +58,11 @@ struct Stream {
   Stream& string(std::string_view s) { return rec(0x0207, Body().u16(unsigned(s.size())).u8(0).text8(s)); }
 };
 
+// The parts one after the other, as one body.
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 }  // namespace xls::testing_util

@@ -46,13 +46,8 @@ struct TXLSFile::TSheetIndex {
     MaxCol = 0;
     if (!ws) return;
     const TCellList& cells = ws->FCells.FCellList;
-    for (std::size_t r = 0; r < cells.Count(); ++r) {
-      const TCellRecordList& row = cells[r];
-      for (std::size_t i = 0; i < row.Count(); ++i) {
-        const int c = row[i]->GetColumn();
-        if (c <= kMaxCol) MaxCol = std::max(MaxCol, c + 1);
-      }
-    }
+    for (std::size_t r = 0; r < cells.Count(); ++r)
+      for (const TCellEntry& cell : cells[r]) MaxCol = std::max(MaxCol, cell.GetColumn() + 1);
     for (int i = 0; i < ws->CellMergedListCount(); ++i) {
       TXlsCellRange m = ws->CellMergedList(i);
       if (m.Left > m.Right || m.Top > m.Bottom || m.Left > kMaxCol || m.Top > kMaxRow || m.Left < 0 || m.Top < 0)
@@ -225,9 +220,9 @@ int TXLSFile::ColIndexCount(int Row) {
 
 int TXLSFile::ColByIndex(int Row, int ColIndex) {
   if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) return 0;
-  TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
-  if (!row.Sorted) row.Sort();
-  return row[std::size_t(ColIndex - 1)]->GetColumn() + 1;
+  const TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
+  if (!row.Sorted()) row.Sort();
+  return row[std::size_t(ColIndex - 1)].GetColumn() + 1;
 }
 
 // ---- formats ----

@@ -204,13 +204,10 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
   if (old >= 0) FSST->Release(old);
 }
 
-namespace {
-
-// The text of a stored entry as UTF-8, walked like ReadFlatString but without building
-// the UTF-16 copy and the formatting runs: every text cell of a sheet is read this way.
-std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
-  const std::uint8_t* e = sst.GetEntry(aEntry);
-  TByteCursor c(e, sst.MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
+// Walked like ReadFlatString.
+std::string TSST::AsUtf8(std::int32_t aEntry) const {
+  const std::uint8_t* e = GetEntry(aEntry);
+  TByteCursor c(e, MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
   const std::uint16_t len = c.U16();
   const std::uint8_t option = c.U8();
   const std::uint16_t runs = option & kStrRich ? c.U16() : 0;
@@ -239,11 +236,9 @@ std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
   return out;
 }
 
-}  // namespace
-
 TCellVariant TLabelSSTRecord::GetValue() const {
   if (pSSTEntry < 0 || !FSST) return std::string();
-  return EntryUtf8(*FSST, pSSTEntry);
+  return FSST->AsUtf8(pSSTEntry);
 }
 
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo(TRecordMaker) const {

@@ -141,7 +141,7 @@ TEST(Worksheet, FormulaCachedResults) {
     EXPECT_TRUE(v.IsFormula);
   }
   // Loading asks for a recalculation on the next open.
-  auto* f = dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList[0][0]);
+  auto* f = dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.FindRecord(0, 0));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->OptionFlags() & 0x0002, 0x0002);
 }
@@ -162,7 +162,7 @@ TEST(Worksheet, SharedFormulaTokensAreRebasedPerCell) {
       .eof();
   Loaded l(s);
   auto tokens = [&](int r, int c) {
-    return dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.Find(r, c))->Tokens();
+    return dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.FindRecord(r, c))->Tokens();
   };
   EXPECT_EQ(tokens(1, 1), Bytes(Body().u8(0x24).u16(0).u16(0xC100).u8(0x1E).u16(2).u8(0x05)));  // A1
   EXPECT_EQ(tokens(2, 1), Bytes(Body().u8(0x24).u16(1).u16(0xC100).u8(0x1E).u16(2).u8(0x05)));  // A2
@@ -178,8 +178,8 @@ TEST(Worksheet, SharedFormulaTokensAreRebasedPerCell) {
     Stream t;
     t.bof().formula(1, 1, Body().f64(2), exp).rec(0x04BC, shrBad).formula(2, 1, Body().f64(4), exp).eof();
     Loaded u(t);
-    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(1, 1))->Tokens(), exp);
-    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(2, 1))->Tokens(), exp);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.FindRecord(1, 1))->Tokens(), exp);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.FindRecord(2, 1))->Tokens(), exp);
     EXPECT_EQ(u.At(2, 1).Value, TCellVariant(4.0));
   }
 }

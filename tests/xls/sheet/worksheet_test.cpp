@@ -91,6 +91,42 @@ TEST(Worksheet, CellRecordsYieldTheirValues) {
   EXPECT_EQ(l.sheet.FCells.FCellList[3].Count(), 3u);
 }
 
+TEST(Worksheet, SavingWritesEveryCellRecordAsRead) {
+  // Cells kept in place are written as the records they came from; a MULRK comes back
+  // as single RK records; cells that keep their record (a LABEL, a NUMBER with a byte
+  // too many, a NUMBER continued) come back byte for byte. Row 1 gets a standard ROW.
+  const Bytes cells = Stream()
+                          .number(0, 0, 2.5, 21)
+                          .rec(0x027E, Body().u16(0).u16(1).u16(22).u32(0x643))
+                          .rec(0x0205, Body().u16(0).u16(2).u16(23).u8(0x2A).u8(1))
+                          .blank(0, 3, 24)
+                          .rec(0x00FD, Body().u16(0).u16(4).u16(26).u32(0))
+                          .rec(0x0204, Body().u16(0).u16(5).u16(25).u16(3).u8(0).text8("abc"))
+                          .rec(0x0203, Body().u16(0).u16(6).u16(15).f64(1).u8(7))
+                          .number(0, 7, 3)
+                          .rec(0x003C, Body().u8(9))
+                          .b;
+  Stream in;
+  in.bof().row(0);
+  in.b.insert(in.b.end(), cells.begin(), cells.end());
+  in.rec(0x00BD, Body().u16(1).u16(0).u16(30).u32(0x6).u16(31).u32(0xA).u16(1)).eof();
+  Loaded l(in, [](TSST& sst) { sst.AddString(u"shared"); });
+  EXPECT_EQ(l.At(0, 7).Value, TCellVariant(3.0));
+  ASSERT_NE(l.sheet.FCells.FCellList.FindRecord(0, 7), nullptr);
+  EXPECT_EQ(l.sheet.FCells.FCellList.FindRecord(0, 0), nullptr);
+
+  Stream expected;
+  expected.bof().row(0).rec(0x0208, Body().u16(1).u16(0).u16(0).u16(255).u16(0).u16(0).u8(0).u8(1).u16(15));
+  expected.b.insert(expected.b.end(), cells.begin(), cells.end());
+  expected.rec(0x027E, Body().u16(1).u16(0).u16(30).u32(0x6))
+      .rec(0x027E, Body().u16(1).u16(1).u16(31).u32(0xA))
+      .eof();
+  TMemoryStream out;
+  l.sheet.SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), expected.b);
+  EXPECT_EQ(l.sheet.TotalSize(), static_cast<std::int64_t>(expected.b.size()));
+}
+
 TEST(Worksheet, TextCellsHandOutTheirRuns) {
   Stream s;
   s.bof()

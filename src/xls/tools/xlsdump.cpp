@@ -9,6 +9,7 @@
 #include <vector>
 #include <map>
 
+#include "base/byte_stream.h"
 #include "base/excel_exception.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -72,8 +73,9 @@ bool IsCompoundDocument(const std::string& path) {
 }
 
 bool IsZipFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: a compound document is looked into for an encrypted
+  // package.
+  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
   return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
 }
 

@@ -37,10 +37,7 @@ std::vector<std::uint8_t> Head(const std::string& path) {
 }
 
 // Whether a compound document holds an encrypted .xlsx package rather than a workbook.
-bool IsEncryptedXlsx(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
-  return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
-}
+bool IsEncryptedXlsx(const std::string& path) { return xlsx::IsXlsxPackageFile(path); }
 
 }  // namespace
 

@@ -73,10 +73,7 @@ bool IsCompoundDocument(const std::string& path) {
 }
 
 bool IsZipFile(const std::string& path) {
-  // One read of the whole file: a compound document is looked into for an encrypted
-  // package.
-  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
-  return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
+  return xlsx::IsXlsxPackageFile(path);
 }
 
 }  // namespace xlsdump

@@ -1,9 +1,12 @@
 #include "grid/import_helpers.h"
 
+#include <algorithm>
+
 namespace grid {
 
 std::string CrLfBreaks(std::string s) {
-  if (s.find_first_of("\r\n") == std::string::npos) return s;
+  // A plain loop: find_first_of would look each character up in the set.
+  if (std::none_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; })) return s;
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -221,13 +221,16 @@ std::string TSST::AsUtf8(std::int32_t aEntry) const {
   } else {
     // Compressed characters are the first 256 code points: one or two UTF-8 bytes.
     const std::uint8_t* p = c.Bytes(len);
-    out.reserve(len);
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < len; ++i) high += p[i] >> 7;
+    out.resize(len + high);
+    char* o = out.data();
     for (std::size_t i = 0; i < len; ++i) {
       if (p[i] < 0x80) {
-        out += static_cast<char>(p[i]);
+        *o++ = static_cast<char>(p[i]);
       } else {
-        out += static_cast<char>(0xC0 | p[i] >> 6);
-        out += static_cast<char>(0x80 | (p[i] & 0x3F));
+        *o++ = static_cast<char>(0xC0 | p[i] >> 6);
+        *o++ = static_cast<char>(0x80 | (p[i] & 0x3F));
       }
     }
   }

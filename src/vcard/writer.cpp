@@ -510,7 +510,30 @@ void TvCard::SaveToStream(xls::TStream& stream) {
 }
 
 void TvCard::SaveToFile(const std::string& file_name) {
-  ReplaceFileContent(file_name, FileText(*this, vContacts, "\r\n"));
+  // Each card goes to the file as soon as it is made.
+  ReplaceFileContent(file_name, [&](const TFileWrite& write) {
+    for (int i = 0; i < vContacts.Count(); ++i) {
+      std::string text = ContactToString(vContacts[i]);
+      text += "\r\n";
+      write(text);
+    }
+  });
+}
+
+int TvCard::SaveToFile(const std::string& file_name, const std::function<bool(TvContact&)>& Next) {
+  int count = 0;
+  TvContactsCollection scratch(this);
+  ReplaceFileContent(file_name, [&](const TFileWrite& write) {
+    while (true) {
+      scratch.Clear();
+      if (!Next(scratch.Add())) break;
+      std::string text = ContactToString(scratch[0]);
+      text += "\r\n";
+      write(text);
+      ++count;
+    }
+  });
+  return count;
 }
 
 std::string TvCard::SaveToString() { return FileText(*this, vContacts, "\n"); }

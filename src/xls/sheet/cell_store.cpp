@@ -137,7 +137,14 @@ std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p
 
 void TCellList::Add(std::size_t aRow, const TCellEntry& aCell) {
   if (FList.size() <= aRow) FList.resize(aRow + 1);
-  FList[aRow].Add(aCell);
+  TCellRecordList& cells = FList[aRow];
+  // The ROW record, which comes before the cells of its row, tells how many to expect.
+  if (cells.Count() == 0 && FRowRecordList && FRowRecordList->HasRow(static_cast<int>(aRow))) {
+    const TRowRecord& row = *(*FRowRecordList)[static_cast<int>(aRow)];
+    const int first = row.GetU16(2), last = std::min<int>(row.GetU16(4), kMaxCol + 1);
+    if (last > first) cells.Reserve(static_cast<std::size_t>(last - first));
+  }
+  cells.Add(aCell);
 }
 
 void TCellList::AddPlainCell(std::uint16_t aId, const std::uint8_t* aBody) {

@@ -31,11 +31,59 @@ std::uint8_t* TSST::Reserve(std::size_t aSize) {
   return MemSST.Buffer.get() + MemSST.UsedSize;
 }
 
+namespace {
+
+// The stored size of the string at pos of a record body when the whole string lies in
+// that body (then its bytes are its stored form); 0 when it runs on into the next
+// record or the body ends before it.
+std::size_t WholeStringSize(const std::uint8_t* d, std::size_t size, std::size_t pos) {
+  if (pos + 3 > size) return 0;
+  const std::uint64_t len = GetU16(d, size, pos);
+  const std::uint8_t option = d[pos + 2];
+  std::uint64_t total = 3, runs = 0, farEast = 0;
+  if (option & kStrRich) {
+    if (pos + total + 2 > size) return 0;
+    runs = GetU16(d, size, pos + total);
+    total += 2;
+  }
+  if (option & kStrFarEast) {
+    if (pos + total + 4 > size) return 0;
+    farEast = GetU32(d, size, pos + total);
+    total += 4;
+  }
+  total += len * (option & kStrWide ? 2 : 1) + runs * 4 + farEast;
+  return pos + total <= size ? static_cast<std::size_t>(total) : 0;
+}
+
+}  // namespace
+
 void TSST::Load(const TSSTRecord& aSSTRecord) {
   const std::uint32_t count = aSSTRecord.Count();
   const TBaseRecord* record = &aSSTRecord;
+  // Room for every entry at once in the usual case: the stored strings take no more
+  // than the records hold, plus a header each (each string takes at least 3 bytes).
+  const std::size_t bytes = static_cast<std::size_t>(aSSTRecord.TotalSizeNoHeaders());
+  FList.reserve(FList.size() + std::min<std::size_t>(count, bytes / 3));
+  if (MemSST.UsedSize == 0) {
+    const std::size_t want = bytes + kSSTEntryHeader * std::min<std::size_t>(count, bytes / 3);
+    if (want > MemSST.Capacity && want <= 0x7FFFFFFF) {
+      MemSST.Buffer.reset(new std::uint8_t[want]);
+      MemSST.Capacity = want;
+    }
+  }
   std::int64_t pos = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
+    // A string within one record is copied as it stands: its bytes are its stored form.
+    const std::size_t upos = static_cast<std::size_t>(pos);
+    if (const std::size_t n = pos >= 0 ? WholeStringSize(record->Data.data(), record->Data.size(), upos) : 0) {
+      std::uint8_t* p = Reserve(kSSTEntryHeader + n);
+      std::memset(p, 0, kSSTEntryHeader);
+      std::memcpy(p + kSSTEntryHeader, record->Data.data() + upos, n);
+      FList.push_back(static_cast<std::int32_t>(MemSST.UsedSize));
+      MemSST.UsedSize += kSSTEntryHeader + n;
+      pos += static_cast<std::int64_t>(n);
+      continue;
+    }
     // Each string takes at least 3 bytes, so a count larger than the data fails on
     // the data, not on memory.
     TExcelString s(2, record, pos);

@@ -54,7 +54,10 @@ constexpr std::array<const char*, 7> kPhoneTypeNames = {"TEXT", "VOICE", "FAX", 
                                                         "TEXTPHONE"};
 constexpr std::array<const char*, 3> kImageTypeNames = {"GIF", "JPEG", "PNG"};
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// A plain loop: find_first_of would look each character up in the set.
+bool HasLineBreak(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
 // Each line break (CR LF, CR or LF) as the two characters backslash and n.
 std::string BreaksAsBackslashN(std::string_view s) {
@@ -175,6 +178,7 @@ std::string FloatText(double v) {
 }
 
 std::string Two(int v) {
+  if (v >= 0 && v < 100) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
   char b[16];
   std::snprintf(b, sizeof b, "%02d", v);
   return b;

@@ -727,6 +727,20 @@ class TRenderer {
     HasDate = HasDate || plan.HasDate;
     HasTime = HasTime || plan.HasTime;
     if (plan.Raw) return RawNumberText(kind, x, ix, suppress && x < 0, s_);
+    if (plan.Steps.size() == 1 && plan.Steps[0].Kind == TStep::TKind::Number) {
+      // The usual number format, one run of digits: no pieces to put together.
+      const TStep& step = plan.Steps[0];
+      double value = x;
+      for (int i = 0; i < step.Percents; ++i) value *= 100;
+      if (value < 0 && suppress) value = -value;
+      if (!step.HasPattern) return {};
+      // The formatter's text has room to spare; a grid keeps a short text in place.
+      std::string out = FormatNumber(value, step.Pattern, s_);
+      out.shrink_to_fit();
+      return out;
+    }
+    if (plan.Steps.size() == 1 && plan.Steps[0].Kind == TStep::TKind::Date)
+      return DateText(plan.Steps[0].Text, x, plan.TwelveHour);
     std::vector<TPiece> pieces;
     pieces.reserve(plan.Steps.size());
     double value = x;

@@ -280,8 +280,8 @@ int TXLSFile::GetColumnFormat(int aColumn) {
 
 bool TXLSFile::Options1904Dates() { return FWorkbook && FWorkbook->FGlobals->GetIs1904(); }
 
-std::string TXLSFile::FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) {
-  return FormatCellValue(CellValue, Format, Options1904Dates(), Color, FSettings);
+std::string TXLSFile::FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) {
+  return FormatCellValue(std::move(CellValue), Format, Options1904Dates(), Color, FSettings);
 }
 
 // ---- sizes ----

@@ -95,7 +95,7 @@ class TXLSFile : public TExcelFile {
   int GetRowOutlineLevel(int aRow) override;
   int GetColOutlineLevel(int aCol) override;
   int DefaultFormatId() override { return 15; }
-  std::string FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) override;
+  std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) override;
 
   TWorkbook* GetTWorkbook() const { return FWorkbook.get(); }
   // Whether sheet index (from 1) is a chart sheet.

@@ -693,7 +693,7 @@ class TRenderer {
     return NumberSection(plan.Section(k), kind, x, ix, suppress);
   }
 
-  std::string Text(const std::string& value, std::string_view format) {
+  std::string Text(std::string value, std::string_view format) {
     const TSections sections = Sections(FormatCache().Get(format).Split, 0);
     if (sections.Count == kMaxSections) return TextSection(sections.Text[3], value);
     const std::string_view first = sections.Text[0];
@@ -840,7 +840,7 @@ class TRenderer {
         out += value;
         ++pos;
       }
-      if (pos == start) return value;
+      if (pos == start) return std::string(value);
     }
     return out;
   }
@@ -850,8 +850,9 @@ class TRenderer {
   std::uint32_t& color_;
 };
 
+// When take is given it is v's text, which the result may take over.
 std::string Render(const TVarValue& v, std::string_view format, bool dates1904, std::uint32_t& color,
-                   const TFormatSettings* settings, bool& hasDate, bool& hasTime) {
+                   const TFormatSettings* settings, bool& hasDate, bool& hasTime, std::string* take = nullptr) {
   hasDate = hasTime = false;
   const TFormatSettings& s = settings ? *settings : TFormatSettings::Default();
   if (v.Kind == TVarKind::vkEmpty || v.Kind == TVarKind::vkNull) return {};
@@ -860,9 +861,10 @@ std::string Render(const TVarValue& v, std::string_view format, bool dates1904, 
     return v.Int ? "TRUE" : "FALSE";
   }
   if (v.IsStringKind()) {
-    if (format.empty()) return v.Text;
+    std::string text = take ? std::move(*take) : v.Text;
+    if (format.empty()) return text;
     TRenderer r(s, dates1904, color);
-    return r.Text(v.Text, format);
+    return r.Text(std::move(text), format);
   }
   TNumKind kind;
   double x;
@@ -897,6 +899,12 @@ std::string FormatCellValue(const TVarValue& Value, std::string_view Format, boo
                             const TFormatSettings* Settings) {
   bool hasDate = false, hasTime = false;
   return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime);
+}
+
+std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
+                            const TFormatSettings* Settings) {
+  bool hasDate = false, hasTime = false;
+  return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime, &Value.Text);
 }
 
 bool IsDateTimeFormat(std::string_view Format, bool& HasDate, bool& HasTime, const TFormatSettings* Settings) {

@@ -271,6 +271,12 @@ std::string TSST::AsUtf8(std::int32_t aEntry) const {
     const std::uint8_t* p = c.Bytes(len);
     std::size_t high = 0;
     for (std::size_t i = 0; i < len; ++i) high += p[i] >> 7;
+    if (high == 0) {
+      out.assign(reinterpret_cast<const char*>(p), len);
+      c.Skip(std::size_t{runs} * 4);
+      c.Skip(farEast);
+      return out;
+    }
     out.resize(len + high);
     char* o = out.data();
     for (std::size_t i = 0; i < len; ++i) {

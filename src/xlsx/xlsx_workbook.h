@@ -34,6 +34,7 @@ struct TXlsxCell {
   TXlsxCellKind Kind = TXlsxCellKind::ckBlank;
   double Number = 0.0;  // numbers; Booleans as 0 / 1
   std::string Text;     // texts and error codes ("#N/A")
+  std::string Formula;  // the formula as stored, without "=", when IsFormula
   int XF = 0;           // index into the cell formats
   bool IsFormula = false;
 };
@@ -49,11 +50,17 @@ struct TXlsxColumn {
   bool Hidden = false;
 };
 
+enum class TXlsxOrientation { orDefault, orPortrait, orLandscape };
+
 // What a worksheet holds besides its cells.
 struct TXlsxSheetLayout {
   std::vector<TXlsxRange> Merged;
   double DefaultRowHeight = 15.0;  // points
-  double DefaultColWidth = 0.0;    // characters; 0 when the sheet does not say
+  double DefaultColWidth = 0.0;    // characters, padding included; 0 when the sheet does not say
+  double BaseColWidth = 8.0;       // characters without padding, when DefaultColWidth is 0
+  int Zoom = 100;                  // percent, of the first sheet view, as stored
+  TXlsxOrientation Orientation = TXlsxOrientation::orDefault;  // of the page setup
+  std::string DrawingId;           // relationship id of the sheet's drawing part; "" when none
   std::map<int, double> RowHeights;  // row -> points, for rows with a height of their own
   std::vector<TXlsxColumn> Columns;
   int MaxRow = -1;  // last row and column holding a cell or a merge; -1 when none
@@ -73,15 +80,21 @@ class TXlsxWorkbook {
 
   const std::vector<TXlsxSheetInfo>& Sheets() const { return sheets_; }
   bool Dates1904() const { return dates1904_; }
-  std::size_t SharedStringCount() const { return strings_.size(); }
+  std::size_t SharedStringCount() const { return string_ends_.size(); }
+  std::string_view SharedString(std::size_t Index) const {
+    const std::size_t from = Index == 0 ? 0 : string_ends_[Index - 1];
+    return std::string_view(strings_).substr(from, string_ends_[Index] - from);
+  }
 
   // The number format text of a cell format index; "" for the general format and for
   // an index outside the table. Built-in ids 14 and 22 come from the locale.
   std::string NumberFormat(int XF, const xls::TFormatSettings& Locale) const;
 
   // Streams the cells of sheet Index (from 0) in file order and returns its layout.
-  // A sheet that is no worksheet, or has no part, gives no cells.
-  TXlsxSheetLayout ReadSheet(std::size_t Index, const std::function<void(const TXlsxCell&)>& OnCell) const;
+  // A sheet that is no worksheet, or has no part, gives no cells. The cell handed to
+  // OnCell is reused for the next one. With WithFormulas, formula texts are kept.
+  TXlsxSheetLayout ReadSheet(std::size_t Index, const std::function<void(const TXlsxCell&)>& OnCell,
+                             bool WithFormulas = false) const;
 
  private:
   void LoadWorkbookPart();
@@ -92,7 +105,9 @@ class TXlsxWorkbook {
   std::string workbook_part_;
   std::vector<TXlsxSheetInfo> sheets_;
   bool dates1904_ = false;
-  std::vector<std::string> strings_;
+  // Shared strings back to back; string i ends at string_ends_[i].
+  std::string strings_;
+  std::vector<std::size_t> string_ends_;
   std::map<int, std::string> custom_formats_;
   std::vector<int> xf_formats_;  // cell format index -> number format id
 };
@@ -105,7 +120,9 @@ bool IsXlsxPackage(const std::uint8_t* Data, std::size_t Size);
 // the sheet's limits. A reference without row digits sets only the column.
 bool ParseCellRef(std::string_view Ref, int& Row, int& Col);
 
-// "_x000D_" escapes of the format, undone in place.
+// "_x000D_" escapes of the format, undone.
 std::string UnescapeText(std::string_view Text);
+// The same, appended to Out.
+void UnescapeAppend(std::string_view Text, std::string& Out);
 
 }  // namespace xlsx

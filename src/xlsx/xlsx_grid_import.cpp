@@ -154,7 +154,8 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
       if (slots > kMaxImportSlots)
         xls::Fail("The sheet is too large to import: more than %d cells", {std::int64_t(kMaxImportSlots)});
     }
-    if (text.find_first_of("\r\n") == std::string_view::npos) fresh.SetCells(col, r, std::string(text));
+    if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
+      fresh.SetCells(col, r, std::string(text));
     else fresh.SetCells(col, r, grid::CrLfBreaks(std::string(text)));
   });
 

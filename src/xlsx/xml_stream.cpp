@@ -13,6 +13,21 @@ constexpr std::string_view kInvalidToken = "not well-formed (invalid token)";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The first position at or after from whose byte Stop accepts; npos if none. The
+// strings searched are mostly a few bytes long, where a plain loop beats the library's
+// searches.
+template <typename TStop>
+std::size_t FindIf(std::string_view s, std::size_t from, TStop stop) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (stop(static_cast<unsigned char>(s[i]))) return i;
+  return std::string_view::npos;
+}
+
+// Bytes that need work in text: references and CRs. In attribute values also LF and
+// tab (the other control characters never get this far).
+bool TextSpecial(unsigned char c) { return c == '&' || c == '\r'; }
+bool AttributeSpecial(unsigned char c) { return c == '&' || c < 0x20; }
+
 bool IsBlankText(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return IsBlank(c); });
 }
@@ -193,7 +208,8 @@ void TXmlStream::Decode(const char* data, std::size_t size, bool last) {
       if (n >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) skip = 3;
       const std::string_view rest(head_.data() + std::min(skip, n), n - std::min(skip, n));
       // An 8-bit declaration may name the encoding: wait for its end (it is short).
-      const bool declared = rest.size() >= 5 && rest.substr(0, 5) == "<?xml";
+      constexpr std::string_view kDecl = "<?xml";
+      const bool declared = rest.substr(0, kDecl.size()) == kDecl.substr(0, std::min(rest.size(), kDecl.size()));
       const auto end = declared ? rest.find("?>") : std::string_view::npos;
       if (!last && (n < 3 || (declared && end == std::string_view::npos && rest.size() < 1024))) return;
       encoding_ = TEncoding::Utf8;
@@ -308,8 +324,16 @@ void TXmlStream::Parse(bool last) {
 
 bool TXmlStream::ParseText(bool last) {
   const char* base = buf_.data();
-  const void* lt = std::memchr(base + pos_, '<', buf_.size() - pos_);
-  std::size_t end = lt ? std::size_t(static_cast<const char*>(lt) - base) : buf_.size();
+  const std::size_t n = buf_.size();
+  // Cell texts are short: look at a few bytes before calling the library's search.
+  const char* lt = nullptr;
+  for (std::size_t i = pos_; i < n && i < pos_ + 32; ++i)
+    if (base[i] == '<') {
+      lt = base + i;
+      break;
+    }
+  if (!lt && n > pos_ + 32) lt = static_cast<const char*>(std::memchr(base + pos_ + 32, '<', n - pos_ - 32));
+  std::size_t end = lt ? std::size_t(lt - base) : n;
   if (!lt && !last) {
     // Hold back what the next chunk may complete: a CR before its LF, an entity
     // reference before its ";".
@@ -335,7 +359,7 @@ bool TXmlStream::ParseText(bool last) {
 }
 
 void TXmlStream::DeliverText(std::string_view raw, std::size_t at) {
-  if (raw.find_first_of("&\r") == std::string_view::npos) return handler_.Text(raw);
+  if (FindIf(raw, 0, TextSpecial) == std::string_view::npos) return handler_.Text(raw);
   scratch_.clear();
   Resolve(raw, scratch_, false, at);
   handler_.Text(scratch_);
@@ -344,7 +368,7 @@ void TXmlStream::DeliverText(std::string_view raw, std::size_t at) {
 void TXmlStream::Resolve(std::string_view raw, std::string& out, bool attribute, std::size_t at) {
   std::size_t i = 0;
   while (i < raw.size()) {
-    const std::size_t next = attribute ? raw.find_first_of("&\r\n\t", i) : raw.find_first_of("&\r", i);
+    const std::size_t next = attribute ? FindIf(raw, i, AttributeSpecial) : FindIf(raw, i, TextSpecial);
     if (next == std::string_view::npos) {
       out.append(raw.substr(i));
       break;
@@ -473,12 +497,9 @@ bool TXmlStream::ParseMarkup(bool last) {
   std::size_t gt = std::string::npos;
   while (i < n) {
     if (q) {
-      const void* close = std::memchr(base + i, q, n - i);
-      if (!close) {
-        i = n;
-        break;
-      }
-      i = std::size_t(static_cast<const char*>(close) - base) + 1;
+      while (i < n && base[i] != q) ++i;
+      if (i == n) break;
+      ++i;
       q = 0;
       continue;
     }
@@ -529,11 +550,17 @@ void TXmlStream::StartTag(std::size_t begin, std::size_t end) {
     ++i;
     while (i < stop && IsBlank(tag[i])) ++i;
     if (i >= stop || (tag[i] != '"' && tag[i] != '\'')) Error(kInvalidToken, begin + i);
-    const auto close = tag.find(tag[i], i + 1);
-    if (close == std::string_view::npos || close >= stop) Error(kInvalidToken, begin + i);
+    const char q = tag[i];
+    std::size_t close = i + 1;
+    bool special = false;
+    for (; close < stop && tag[close] != q; ++close) {
+      const unsigned char c = static_cast<unsigned char>(tag[close]);
+      if (c == '<') Error(kInvalidToken, begin + close);
+      special = special || AttributeSpecial(c);
+    }
+    if (close >= stop) Error(kInvalidToken, begin + i);
     const std::string_view raw = tag.substr(i + 1, close - i - 1);
-    if (raw.find('<') != std::string_view::npos) Error(kInvalidToken, begin + i);
-    if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
+    if (!special) {
       attributes_.push_back({LocalName(attrName), raw});
     } else {
       const std::size_t from = scratch_.size();

@@ -10,6 +10,7 @@
 #include "../tests/xlsx/zip_builder.h"
 #include "base/excel_exception.h"
 #include "xls/render/format_settings.h"
+#include "xlsx/xlsx_grid_import.h"
 #include "xlsx/xlsx_workbook.h"
 
 namespace {
@@ -24,8 +25,11 @@ void ReadAll(std::vector<std::uint8_t> bytes) {
     book.ReadSheet(i, [&](const xlsx::TXlsxCell& c) {
       ++n;
       (void)book.NumberFormat(c.XF, xls::TFormatSettings::English());
-    });
+    }, true);
   }
+  // The grid import of the first sheet: placement, merges, sizes.
+  grid::TSheetGrid g;
+  if (!book.Sheets().empty()) xlsx::ImportXlsxSheet(book, "", g, &xls::TFormatSettings::English(), 1 << 20);
 }
 
 }  // namespace

@@ -115,11 +115,100 @@ void EmptyMergeCovered(grid::TSheetGrid& g, const std::vector<int>& rowEnd) {
   }
 }
 
+// Pixel sizes of the sheet's columns and rows before the zoom, as the .xls import
+// measures them for pictures: hidden columns count nothing.
+struct TSheetMetrics {
+  const TXlsxSheetLayout& Layout;
+  const std::vector<double>& Widths;  // 1/256 characters, by grid column
+  double DefaultRowPx;
+
+  double ColPx(int col) const {  // col from 1
+    return Widths[std::size_t(std::clamp(col, 0, int(Widths.size()) - 1))] / kWidthUnitsPerPixel;
+  }
+  double RowPx(int row) const {  // row from 1
+    auto it = Layout.RowHeights.find(row - 1);
+    return it == Layout.RowHeights.end() ? DefaultRowPx : it->second * 20 / kTwipsPerPixel;
+  }
+};
+
+// Largest picture, in pixels a side, placed in the grid (as the .xls import).
+constexpr int kMaxPictureSide = 4096;
+// Cells a one-cell anchor's size is walked over to find its last cell.
+constexpr int kMaxPictureWalk = 4096;
+
+// Pictures placed as the .xls import places them: at the anchor's first cell, or the
+// next one when the picture starts past the middle of it, merged over the cells it
+// spans (unless that would break one of the sheet's merges, which win as in the .xls
+// import), sized from the column widths and row heights it covers, scaled by the zoom.
+// The grid grows to hold a picture's last cell. A picture that cannot be read is left
+// out and the next one placed.
+void PlacePictures(const TXlsxWorkbook& book, std::size_t index, const TXlsxSheetLayout& layout,
+                   const TSheetMetrics& m, double z, grid::TSheetGrid& g) {
+  const std::vector<TXlsxPicture> pictures = book.ReadPictures(index, layout);
+  if (pictures.empty()) return;
+  const std::vector<grid::TMergedCell> sheetMerges = g.MergedCells();
+  for (const TXlsxPicture& p : pictures) {
+    // Offsets kept inside their cells, cells 1-based.
+    const int col1 = p.Col1 + 1, row1 = p.Row1 + 1;
+    const double off1x = std::min(p.ColOff1, m.ColPx(col1)), off1y = std::min(p.RowOff1, m.RowPx(row1));
+    int col2 = col1, row2 = row1;
+    double off2x = 0, off2y = 0;
+    if (p.HasEnd) {
+      col2 = std::max(p.Col2 + 1, col1);
+      row2 = std::max(p.Row2 + 1, row1);
+      off2x = std::min(p.ColOff2, m.ColPx(col2));
+      off2y = std::min(p.RowOff2, m.RowPx(row2));
+    } else {
+      // The last cell is where the size, counted from the offset, runs out.
+      double left = off1x + p.Width;
+      while (col2 < kXlsxMaxCols && col2 - col1 < kMaxPictureWalk && left > m.ColPx(col2)) left -= m.ColPx(col2++);
+      off2x = std::max(0.0, left);
+      double top = off1y + p.Height;
+      while (row2 < kXlsxMaxRows && row2 - row1 < kMaxPictureWalk && top > m.RowPx(row2)) top -= m.RowPx(row2++);
+      off2y = std::max(0.0, top);
+    }
+    const int startCol = std::min(off1x > m.ColPx(col1) / 2 ? col1 + 1 : col1, col2);
+    const int startRow = std::min(off1y * 255 > m.RowPx(row1) * 127 ? row1 + 1 : row1, row2);
+    const int spanx = std::max(1, col2 - startCol + 1);
+    const int spany = std::max(1, row2 - startRow + 1);
+    if (g.ColCount() < col2 + 1 && g.FixedCols() < col2 + 1) g.SetColCount(col2 + 1);
+    if (g.RowCount() < row2 + 1 && g.FixedRows() < row2 + 1) g.SetRowCount(row2 + 1);
+    if (g.ColCount() < col2 + 1 || g.RowCount() < row2 + 1) continue;
+    try {
+      std::string kind;
+      std::vector<std::uint8_t> bytes = book.PictureBytes(p, kind);
+      double w = 0, h = 0;
+      for (int c = col1; c < col2; ++c) w += m.ColPx(c);
+      w += off2x - off1x;
+      for (int r = row1; r < row2; ++r) h += m.RowPx(r);
+      h += off2y - off1y;
+      grid::TGridPicture& pic = g.CreatePicture(startCol, startRow);
+      pic.Data = std::move(bytes);
+      pic.Type = kind;
+      pic.Width = std::clamp(Round(Round(w) * z), 1, kMaxPictureSide);
+      pic.Height = std::clamp(Round(Round(h) * z), 1, kMaxPictureSide);
+      const bool breaksSheetMerge = std::any_of(sheetMerges.begin(), sheetMerges.end(), [&](const auto& s) {
+        return s.Col < startCol + spanx && startCol < s.Col + s.SpanX && s.Row < startRow + spany &&
+               startRow < s.Row + s.SpanY;
+      });
+      if ((spanx > 1 || spany > 1) && !breaksSheetMerge) g.MergeCells(startCol, startRow, spanx, spany);
+    } catch (const xls::EExcelException&) {
+      continue;  // an unreadable picture is left out
+    }
+  }
+}
+
 }  // namespace
 
 void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid,
                      const xls::TFormatSettings* settings) {
   const auto book = TXlsxWorkbook::LoadFile(path);
+  ImportXlsxSheet(*book, sheet, grid, settings);
+}
+
+void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, grid::TSheetGrid& grid,
+                     const xls::TFormatSettings* settings, std::size_t maxSlots) {
+  const TXlsxWorkbook* book = &workbook;
   const std::size_t index = ChooseSheet(*book, sheet);
   const auto& locale = settings ? *settings : xls::TFormatSettings::Default();
   TFormatCache formats(*book, locale);
@@ -151,8 +240,7 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
     if (col >= end) {
       slots += std::size_t(col + 1 - end);
       end = col + 1;
-      if (slots > kMaxImportSlots)
-        xls::Fail("The sheet is too large to import: more than %d cells", {std::int64_t(kMaxImportSlots)});
+      if (slots > maxSlots) xls::Fail("The sheet is too large to import: more than %d cells", {maxSlots});
     }
     if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
       fresh.SetCells(col, r, std::string(text));
@@ -180,10 +268,10 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
     const double twips = it == layout.RowHeights.end() ? defaultRow : it->second * 20;
     fresh.SetRowHeights(r, Round(twips / kTwipsPerPixel * z) + offset.Y);
   }
-  std::vector<double> widths(std::size_t(std::max(maxCol, 0)) + 1, defaultCol);
+  // Every column's width (pictures may reach past the used range).
+  std::vector<double> widths(std::size_t(kXlsxMaxCols) + 2, defaultCol);
   for (const auto& col : layout.Columns)
-    for (int c = col.First + 1; c <= col.Last + 1 && c <= maxCol; ++c)
-      widths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
+    for (int c = col.First + 1; c <= col.Last + 1; ++c) widths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
   for (int c = 1; c <= maxCol && c < fresh.ColCount(); ++c)
     fresh.SetColWidths(c, Round(widths[std::size_t(c)] / kWidthUnitsPerPixel * z) + offset.X);
 
@@ -193,6 +281,9 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
   if (rowEnd.size() > std::size_t(fresh.RowCount())) rowEnd.resize(std::size_t(fresh.RowCount()));
   for (int& end : rowEnd) end = std::min(end, fresh.ColCount());
   EmptyMergeCovered(fresh, rowEnd);
+
+  TSheetMetrics metrics{layout, widths, defaultRow / kTwipsPerPixel};
+  PlacePictures(*book, index, layout, metrics, z, fresh);
   grid::ReplaceContent(grid, std::move(fresh));
 }
 

@@ -24,4 +24,9 @@ inline constexpr std::size_t kMaxImportSlots = std::size_t{65536} * 256;
 void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid,
                      const xls::TFormatSettings* settings = nullptr);
 
+class TXlsxWorkbook;
+// The same from a workbook already opened, with a cap on the cell slots of one's own.
+void ImportXlsxSheet(const TXlsxWorkbook& book, const std::string& sheet, grid::TSheetGrid& grid,
+                     const xls::TFormatSettings* settings = nullptr, std::size_t maxSlots = kMaxImportSlots);
+
 }  // namespace xlsx

@@ -496,7 +496,10 @@ class TSheetHandler : public TXmlHandler {
     } else if (name == "col") {
       int lo = 0, hi = 0;
       double w = 0;
-      if (ParseInt(a.Get("min"), lo) && ParseInt(a.Get("max"), hi) && lo >= 1 && hi >= lo && lo <= kXlsxMaxCols) {
+      // Column ranges come in order without overlap; one that breaks the order is
+      // ignored, which keeps the work of widening them within the sheet's columns.
+      if (ParseInt(a.Get("min"), lo) && ParseInt(a.Get("max"), hi) && lo >= 1 && hi >= lo && lo <= kXlsxMaxCols &&
+          (layout_.Columns.empty() || lo - 1 > layout_.Columns.back().Last)) {
         if (hi > kXlsxMaxCols) hi = kXlsxMaxCols;
         if (!ParseDouble(a.Get("width"), w) || w < 0) w = 0;
         layout_.Columns.push_back({lo - 1, hi - 1, w, IsTrue(a.Get("hidden"))});
@@ -687,6 +690,157 @@ TXlsxSheetLayout TXlsxWorkbook::ReadSheet(std::size_t Index, const std::function
   TSheetHandler h(*this, WithFormulas, OnCell, layout);
   ParsePart(zip_, info.PartName, h);
   return layout;
+}
+
+namespace {
+
+// Pixels of an EMU length (914,400 a inch, 96 pixels a inch).
+constexpr double kEmuPerPixel = 9525.0;
+
+// The anchors of a drawing part with a picture in them. Only pictures directly in an
+// anchor count (a group's pictures have transforms of their own); an alternative
+// content block's fallback repeats its choice and is skipped.
+class TDrawingHandler : public TXmlHandler {
+ public:
+  struct Anchor {
+    TXlsxPicture Picture;
+    std::string Embed;
+  };
+  std::vector<Anchor> Anchors;
+
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    ++depth_;
+    if (fallback_ > 0 || name == "Fallback") {
+      ++fallback_;
+      return;
+    }
+    if (anchor_depth_ == 0) {
+      if (name == "twoCellAnchor" || name == "oneCellAnchor") {
+        anchor_depth_ = depth_;
+        current_ = Anchor();
+        current_.Picture.HasEnd = name == "twoCellAnchor";
+      }
+      return;
+    }
+    const int level = depth_ - anchor_depth_;
+    if (level == 1) {
+      if (name == "from") marker_ = 1;
+      else if (name == "to") marker_ = 2;
+      else if (name == "pic") in_pic_ = true;
+      else if (name == "ext") {
+        double v = 0;
+        if (ParseDouble(a.Get("cx"), v) && v >= 0) current_.Picture.Width = std::min(v / kEmuPerPixel, 1e6);
+        if (ParseDouble(a.Get("cy"), v) && v >= 0) current_.Picture.Height = std::min(v / kEmuPerPixel, 1e6);
+      }
+    } else if (level == 2 && marker_ != 0) {
+      field_ = std::string(name);
+      text_.clear();
+    } else if (in_pic_ && name == "blip" && current_.Embed.empty()) {
+      current_.Embed = std::string(a.Get("embed"));
+    }
+  }
+
+  void EndElement(std::string_view name) override {
+    const int level = depth_ - anchor_depth_;
+    --depth_;
+    if (fallback_ > 0) {
+      --fallback_;
+      return;
+    }
+    if (anchor_depth_ == 0) return;
+    if (level == 0) {
+      anchor_depth_ = 0;
+      if (!current_.Embed.empty() && Anchors.size() < kMaxXlsxPictures) Anchors.push_back(std::move(current_));
+    } else if (level == 1) {
+      if (name == "pic") in_pic_ = false;
+      marker_ = 0;
+    } else if (level == 2 && marker_ != 0) {
+      SetField();
+      field_.clear();
+    }
+  }
+
+  void Text(std::string_view s) override {
+    if (text_.size() < 64) text_.append(s);
+  }
+  bool WantText() const override { return !field_.empty(); }
+
+ private:
+  void SetField() {
+    TXlsxPicture& p = current_.Picture;
+    const bool from = marker_ == 1;
+    double v = 0;
+    if (!ParseDouble(text_, v) || !(v >= 0)) v = 0;
+    if (field_ == "col") (from ? p.Col1 : p.Col2) = int(std::min(v, double(kXlsxMaxCols - 1)));
+    else if (field_ == "row") (from ? p.Row1 : p.Row2) = int(std::min(v, double(kXlsxMaxRows - 1)));
+    else if (field_ == "colOff") (from ? p.ColOff1 : p.ColOff2) = std::min(v / kEmuPerPixel, 1e6);
+    else if (field_ == "rowOff") (from ? p.RowOff1 : p.RowOff2) = std::min(v / kEmuPerPixel, 1e6);
+  }
+
+  int depth_ = 0;
+  int anchor_depth_ = 0;
+  int fallback_ = 0;
+  int marker_ = 0;  // 1 inside <from>, 2 inside <to>
+  bool in_pic_ = false;
+  std::string field_, text_;
+  Anchor current_;
+};
+
+bool StartsWith(const std::vector<std::uint8_t>& b, std::initializer_list<std::uint8_t> sig, std::size_t at = 0) {
+  if (b.size() < at + sig.size()) return false;
+  return std::equal(sig.begin(), sig.end(), b.begin() + std::ptrdiff_t(at));
+}
+
+// The kind of picture file the bytes hold; null for none this program shows.
+const char* PictureKindOf(const std::vector<std::uint8_t>& b) {
+  if (StartsWith(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "png";
+  if (StartsWith(b, {0xFF, 0xD8, 0xFF})) return "jpeg";
+  if (StartsWith(b, {'G', 'I', 'F', '8'})) return "gif";
+  if (StartsWith(b, {'B', 'M'})) return "bmp";
+  if (StartsWith(b, {1, 0, 0, 0}) && StartsWith(b, {' ', 'E', 'M', 'F'}, 40)) return "emf";
+  if (StartsWith(b, {0xD7, 0xCD, 0xC6, 0x9A}) || StartsWith(b, {1, 0, 9, 0}) || StartsWith(b, {2, 0, 9, 0}))
+    return "wmf";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<TXlsxPicture> TXlsxWorkbook::ReadPictures(std::size_t Index, const TXlsxSheetLayout& Layout) const {
+  std::vector<TXlsxPicture> out;
+  if (Index >= sheets_.size() || Layout.DrawingId.empty()) return out;
+  const std::string& sheetPart = sheets_[Index].PartName;
+  std::string drawing;
+  try {
+    for (const auto& rel : ReadRels(zip_, sheetPart))
+      if (rel.Id == Layout.DrawingId && EndsWith(rel.Type, "/drawing")) drawing = ResolveTarget(sheetPart, rel.Target);
+    if (drawing.empty() || !zip_.HasPart(drawing)) return out;
+    TDrawingHandler h;
+    ParsePart(zip_, drawing, h);
+    std::map<std::string, std::string> media;
+    for (const auto& rel : ReadRels(zip_, drawing))
+      if (EndsWith(rel.Type, "/image")) media[rel.Id] = ResolveTarget(drawing, rel.Target);
+    for (auto& anchor : h.Anchors) {
+      auto it = media.find(anchor.Embed);
+      anchor.Picture.Part = it == media.end() ? std::string() : it->second;
+      out.push_back(std::move(anchor.Picture));
+    }
+  } catch (const xls::EExcelException&) {
+    out.clear();  // a drawing that cannot be read brings no pictures
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> TXlsxWorkbook::PictureBytes(const TXlsxPicture& Picture, std::string& Kind) const {
+  if (Picture.Part.empty()) Fail("Not handled");
+  std::vector<std::uint8_t> bytes;
+  zip_.ReadPart(Picture.Part, [&](const char* d, std::size_t n) {
+    if (bytes.size() + n > kMaxXlsxPictureBytes) Fail("Not handled");
+    bytes.insert(bytes.end(), d, d + n);
+  });
+  const char* kind = PictureKindOf(bytes);
+  if (!kind) Fail("Not handled");
+  Kind = kind;
+  return bytes;
 }
 
 }  // namespace xlsx

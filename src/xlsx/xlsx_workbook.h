@@ -67,6 +67,23 @@ struct TXlsxSheetLayout {
   int MaxCol = -1;
 };
 
+// A picture anchored on a sheet's cells, as a drawing part places it: from a cell and
+// an offset into it, to a cell and an offset (two-cell anchor) or over a size (one-cell
+// anchor). Offsets and sizes in pixels, cells from 0.
+struct TXlsxPicture {
+  int Col1 = 0, Row1 = 0;
+  double ColOff1 = 0, RowOff1 = 0;
+  bool HasEnd = false;
+  int Col2 = 0, Row2 = 0;
+  double ColOff2 = 0, RowOff2 = 0;
+  double Width = 0, Height = 0;  // one-cell anchor
+  std::string Part;              // the media part; "" when the relationship is missing
+};
+
+// Limits of what pictures a sheet may bring: how many, and the bytes of each.
+inline constexpr std::size_t kMaxXlsxPictures = 256;
+inline constexpr std::size_t kMaxXlsxPictureBytes = std::size_t{16} << 20;
+
 // The sheet's limits; references beyond them are ignored.
 inline constexpr int kXlsxMaxRows = 1048576;
 inline constexpr int kXlsxMaxCols = 16384;
@@ -95,6 +112,15 @@ class TXlsxWorkbook {
   // OnCell is reused for the next one. With WithFormulas, formula texts are kept.
   TXlsxSheetLayout ReadSheet(std::size_t Index, const std::function<void(const TXlsxCell&)>& OnCell,
                              bool WithFormulas = false) const;
+
+  // The pictures of sheet Index's drawing (the layout's DrawingId), in drawing order,
+  // at most kMaxXlsxPictures; shapes, charts and grouped pictures are left out. A
+  // missing or malformed drawing part gives no pictures.
+  std::vector<TXlsxPicture> ReadPictures(std::size_t Index, const TXlsxSheetLayout& Layout) const;
+  // A picture's bytes and their kind ("png", "jpeg", "gif", "bmp", "emf", "wmf"), told
+  // from the bytes themselves. Fails with "Not handled" for other kinds and for parts
+  // larger than kMaxXlsxPictureBytes, and as ReadPart fails otherwise.
+  std::vector<std::uint8_t> PictureBytes(const TXlsxPicture& Picture, std::string& Kind) const;
 
  private:
   void LoadWorkbookPart();

@@ -472,6 +472,18 @@ class TSheetHandler : public TXmlHandler {
       } else if (name == "f") {
         cell_.IsFormula = true;
         in_formula_ = with_formulas_;
+        const std::string_view t = a.Get("t");
+        cell_.FormulaKind = t == "array"       ? TXlsxFormulaKind::fkArray
+                            : t == "shared"    ? TXlsxFormulaKind::fkShared
+                            : t == "dataTable" ? TXlsxFormulaKind::fkDataTable
+                                               : TXlsxFormulaKind::fkNormal;
+        if (with_formulas_ && cell_.FormulaKind == TXlsxFormulaKind::fkDataTable) {
+          // One input cell goes to the row or the column side; two fill both.
+          in_formula_ = false;
+          const std::string r1(a.Get("r1")), r2(a.Get("r2"));
+          const bool rowInput = IsTrue(a.Get("dtr"));
+          cell_.Formula = "TABLE(" + (IsTrue(a.Get("dt2D")) ? r1 + "," + r2 : rowInput ? r1 + "," : "," + r1) + ")";
+        }
       } else if (name == "is") {
         in_inline_ = true;
       } else if (in_inline_) {
@@ -558,6 +570,7 @@ class TSheetHandler : public TXmlHandler {
     cell_.Number = 0;
     cell_.Text.clear();
     cell_.Formula.clear();
+    cell_.FormulaKind = TXlsxFormulaKind::fkNormal;
     cell_.IsFormula = false;
     value_.clear();
     has_inline_ = false;

@@ -26,6 +26,11 @@ struct TXlsxSheetInfo {
 
 enum class TXlsxCellKind { ckBlank, ckNumber, ckText, ckBoolean, ckError };
 
+// How a formula is stored: on its own, as the first cell of an array formula, as a cell
+// of a shared formula (whose text only the group's first cell carries), or as a data
+// table (whose text is made up here: "TABLE(row input,column input)").
+enum class TXlsxFormulaKind { fkNormal, fkArray, fkShared, fkDataTable };
+
 // One cell as stored; rows and columns from 0. A formula cell carries its cached
 // result (blank when the writer stored none).
 struct TXlsxCell {
@@ -34,7 +39,8 @@ struct TXlsxCell {
   TXlsxCellKind Kind = TXlsxCellKind::ckBlank;
   double Number = 0.0;  // numbers; Booleans as 0 / 1
   std::string Text;     // texts and error codes ("#N/A")
-  std::string Formula;  // the formula as stored, without "=", when IsFormula
+  std::string Formula;  // the formula as stored, without "=", when IsFormula and asked for
+  TXlsxFormulaKind FormulaKind = TXlsxFormulaKind::fkNormal;
   int XF = 0;           // index into the cell formats
   bool IsFormula = false;
 };

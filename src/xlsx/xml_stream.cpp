@@ -152,6 +152,20 @@ std::string_view DeclaredEncoding(std::string_view decl) {
   return decl.substr(i + 1, close - i - 1);
 }
 
+// Line breaks in [p, p + n): a part has few, so a search from one to the next is
+// quicker than looking at every byte.
+std::int64_t CountLines(const char* p, std::size_t n) {
+  std::int64_t lines = 0;
+  const char* end = p + n;
+  while (p < end) {
+    const void* lf = std::memchr(p, '\n', std::size_t(end - p));
+    if (!lf) break;
+    ++lines;
+    p = static_cast<const char*>(lf) + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string_view LocalName(std::string_view Name) {
@@ -163,7 +177,7 @@ TXmlStream::TXmlStream(std::string_view PartName, TXmlHandler& Handler) : part_(
 
 void TXmlStream::Error(std::string_view why, std::size_t at) {
   at = std::min(at, buf_.size());
-  const std::int64_t line = 1 + lines_ + std::count(buf_.begin(), buf_.begin() + std::ptrdiff_t(at), '\n');
+  const std::int64_t line = 1 + lines_ + CountLines(buf_.data(), at);
   xls::Fail("The part \"%s\" is invalid: %s at line %d", {part_, why, line});
 }
 
@@ -173,7 +187,7 @@ void TXmlStream::Feed(const char* Data, std::size_t Size) {
   Decode(Data, Size, false);
   Parse(false);
   if (pos_ > 0) {
-    lines_ += std::count(buf_.begin(), buf_.begin() + std::ptrdiff_t(pos_), '\n');
+    lines_ += CountLines(buf_.data(), pos_);
     buf_.erase(0, pos_);
     scan_ = scan_ > pos_ ? scan_ - pos_ : 0;
     pos_ = 0;

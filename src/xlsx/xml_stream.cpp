@@ -28,10 +28,6 @@ std::size_t FindIf(std::string_view s, std::size_t from, TStop stop) {
 bool TextSpecial(unsigned char c) { return c == '&' || c == '\r'; }
 bool AttributeSpecial(unsigned char c) { return c == '&' || c < 0x20; }
 
-bool IsBlankText(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return IsBlank(c); });
-}
-
 // Name characters: ASCII letters, digits, "._:-" and anything beyond ASCII (already
 // checked to be valid UTF-8); a name does not start with a digit, "." or "-".
 bool IsNameChar(unsigned char c) {
@@ -183,6 +179,11 @@ void TXmlStream::Error(std::string_view why, std::size_t at) {
 
 void TXmlStream::Bound(std::string_view why) { xls::Fail("The part \"%s\" is invalid: %s", {part_, why}); }
 
+// A byte that is no character ends the decoded text; it is reported once everything
+// before it has been parsed, so that a part fails at its first fault whatever the
+// chunks it arrives in.
+void TXmlStream::BadInput() { bad_input_ = true; }
+
 void TXmlStream::Feed(const char* Data, std::size_t Size) {
   Decode(Data, Size, false);
   Parse(false);
@@ -192,12 +193,14 @@ void TXmlStream::Feed(const char* Data, std::size_t Size) {
     scan_ = scan_ > pos_ ? scan_ - pos_ : 0;
     pos_ = 0;
   }
+  if (bad_input_) Error(kInvalidToken, buf_.size());
   if (buf_.size() > kMaxXmlToken) Bound("a tag, comment or CDATA section is too long");
 }
 
 void TXmlStream::Finish() {
   Decode(nullptr, 0, true);
-  Parse(true);
+  Parse(!bad_input_);
+  if (bad_input_) Error(kInvalidToken, buf_.size());
   if (pos_ < buf_.size()) Error("unclosed token", pos_);
   if (!root_seen_ || !name_starts_.empty()) Error("no element found", buf_.size());
 }
@@ -205,6 +208,7 @@ void TXmlStream::Finish() {
 // ---- decoding into UTF-8 ----
 
 void TXmlStream::Decode(const char* data, std::size_t size, bool last) {
+  if (bad_input_) return;
   if (encoding_ == TEncoding::Unknown) {
     head_.append(data, size);
     const auto* h = reinterpret_cast<const unsigned char*>(head_.data());
@@ -254,7 +258,7 @@ void TXmlStream::Decode(const char* data, std::size_t size, bool last) {
       buf_.reserve(buf_.size() + size);
       for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) Error(kInvalidToken, buf_.size());
+        if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) return BadInput();
         AppendUtf8(buf_, c);
       }
       break;
@@ -269,22 +273,22 @@ void TXmlStream::DecodeUtf8(const char* data, std::size_t size, bool last) {
     --size;
     const int len = SequenceLength(static_cast<unsigned char>(carry_[0]));
     if (carry_.size() == std::size_t(len)) {
-      if (!ValidSequence(reinterpret_cast<const unsigned char*>(carry_.data()), len)) Error(kInvalidToken, buf_.size());
+      if (!ValidSequence(reinterpret_cast<const unsigned char*>(carry_.data()), len)) return BadInput();
       buf_ += carry_;
       carry_.clear();
     } else if ((static_cast<unsigned char>(carry_.back()) & 0xC0) != 0x80) {
-      Error(kInvalidToken, buf_.size());
+      return BadInput();
     }
   }
   if (!carry_.empty()) {
-    if (last) Error(kInvalidToken, buf_.size());
+    if (last) return BadInput();
     return;
   }
   bool incomplete = false;
   const std::size_t ok = ValidPrefix(reinterpret_cast<const unsigned char*>(data), size, &incomplete);
   buf_.append(data, ok);
   if (ok == size) return;
-  if (!incomplete || last) Error(kInvalidToken, buf_.size());
+  if (!incomplete || last) return BadInput();
   carry_.assign(data + ok, size - ok);
 }
 
@@ -311,18 +315,18 @@ void TXmlStream::DecodeUtf16(const char* data, std::size_t size, bool last) {
     if (cp >= 0xD800 && cp <= 0xDBFF) {
       if (i + 3 >= n) break;  // the low half is in the next chunk
       const std::uint32_t lo = unit(i + 2);
-      if (lo < 0xDC00 || lo > 0xDFFF) Error(kInvalidToken, buf_.size());
+      if (lo < 0xDC00 || lo > 0xDFFF) return BadInput();
       cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
       used = 4;
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      Error(kInvalidToken, buf_.size());
+      return BadInput();
     }
-    if (!IsXmlChar(cp)) Error(kInvalidToken, buf_.size());
+    if (!IsXmlChar(cp)) return BadInput();
     AppendUtf8(buf_, cp);
     i += used;
   }
   if (i < n) {
-    if (last) Error(kInvalidToken, buf_.size());
+    if (last) return BadInput();
     carry_.assign(p + i, n - i);
   }
 }
@@ -355,16 +359,17 @@ bool TXmlStream::ParseText(bool last) {
     if (buf_[hold - 1] == '\r') --hold;
     const std::string_view run(base + pos_, hold - pos_);
     const auto amp = run.rfind('&');
-    if (amp != std::string_view::npos && run.find(';', amp) == std::string_view::npos) {
-      if (run.size() - amp > 64) Error(kInvalidToken, pos_ + amp);
+    // (A reference longer than any is not held: reading it fails as in one piece.)
+    if (amp != std::string_view::npos && run.find(';', amp) == std::string_view::npos && run.size() - amp <= 64)
       hold = pos_ + amp;
-    }
     end = hold;
     if (end == pos_) return false;
   }
   const std::string_view raw(base + pos_, end - pos_);
   if (name_starts_.empty()) {
-    if (!IsBlankText(raw)) Error(root_closed_ ? "junk after document element" : "syntax error", pos_);
+    const auto junk = std::find_if(raw.begin(), raw.end(), [](char c) { return !IsBlank(c); });
+    if (junk != raw.end())
+      Error(root_closed_ ? "junk after document element" : "syntax error", pos_ + std::size_t(junk - raw.begin()));
   } else if (handler_.WantText()) {
     DeliverText(raw, pos_);
   }

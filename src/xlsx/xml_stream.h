@@ -81,6 +81,7 @@ class TXmlStream {
   enum class TEncoding : std::uint8_t { Unknown, Utf8, Utf16LE, Utf16BE, Latin1 };
 
   void Decode(const char* data, std::size_t size, bool last);
+  void BadInput();
   void DecodeUtf8(const char* data, std::size_t size, bool last);
   void DecodeUtf16(const char* data, std::size_t size, bool last);
   void Parse(bool last);
@@ -105,7 +106,7 @@ class TXmlStream {
   std::size_t scan_ = 0;  // where the search for the end of an incomplete token resumes
   char quote_ = 0;        // quote open at scan_ inside an incomplete tag
   std::int64_t lines_ = 0;  // line breaks in the bytes already dropped from buf_
-  bool started_ = false;    // anything but the declaration and blanks seen
+  bool bad_input_ = false;  // decoding stopped at a byte that is no character
   bool root_seen_ = false;
   bool root_closed_ = false;
   std::string names_;                 // open elements' names, back to back

@@ -35,9 +35,9 @@ std::string Read(const std::string& doc, std::size_t piece) {
   return t.Out;
 }
 
-std::string Failure(const std::string& doc) {
+std::string Failure(const std::string& doc, std::size_t piece = 0) {
   try {
-    Read(doc, doc.size() + 1);
+    Read(doc, piece ? piece : doc.size() + 1);
   } catch (const xls::EExcelException& e) {
     return e.what();
   }
@@ -109,8 +109,12 @@ struct Malformed {
 
 class XmlMalformedTest : public ::testing::TestWithParam<Malformed> {};
 
+// The first fault is the one reported, whatever the chunks the part arrives in.
 TEST_P(XmlMalformedTest, IsRefusedWithWhatAndWhere) {
-  EXPECT_EQ(Failure(GetParam().Doc), "The part \"p.xml\" is invalid: " + GetParam().Message);
+  const std::string expected = "The part \"p.xml\" is invalid: " + GetParam().Message;
+  EXPECT_EQ(Failure(GetParam().Doc), expected);
+  EXPECT_EQ(Failure(GetParam().Doc, 1), expected);
+  EXPECT_EQ(Failure(GetParam().Doc, 3), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"ControlCharacter", "<x>\x01</x>", "not well-formed (invalid token) at line 1"},
                       Malformed{"InvalidUtf8", "<x>\n\xC3(</x>", "not well-formed (invalid token) at line 2"},
                       Malformed{"Utf8Surrogate", "<x>\xED\xA0\x80</x>", "not well-formed (invalid token) at line 1"},
-                      Malformed{"TextBeforeRoot", "hello<x/>", "syntax error at line 1"},
+                      Malformed{"TextBeforeRoot", "\n \nhello<x/>", "syntax error at line 3"},
+                      // A markup fault before a byte that is no character: the markup fault.
+                      Malformed{"FirstFaultFirst", "<x>\n</y>\xFF</x>", "mismatched tag at line 2"},
                       Malformed{"SecondRoot", "<x/><y/>", "junk after document element at line 1"},
                       Malformed{"AttributesWithoutBlank", "<x a=\"1\"b=\"2\"/>",
                                 "not well-formed (invalid token) at line 1"},

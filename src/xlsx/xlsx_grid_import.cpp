@@ -119,7 +119,7 @@ void EmptyMergeCovered(grid::TSheetGrid& g, const std::vector<int>& rowEnd) {
 // measures them for pictures: hidden columns count nothing.
 struct TSheetMetrics {
   const TXlsxSheetLayout& Layout;
-  const std::vector<double>& Widths;  // 1/256 characters, by grid column
+  const std::vector<double>& Widths;  // 1/256 characters, by grid column, hidden ones 0
   double DefaultRowPx;
 
   double ColPx(int col) const {  // col from 1
@@ -269,9 +269,15 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
     fresh.SetRowHeights(r, Round(twips / kTwipsPerPixel * z) + offset.Y);
   }
   // Every column's width (pictures may reach past the used range).
+  // A hidden column keeps its width in the grid, as in the .xls import, and counts
+  // nothing under a picture.
   std::vector<double> widths(std::size_t(kXlsxMaxCols) + 2, defaultCol);
+  std::vector<double> shownWidths = widths;
   for (const auto& col : layout.Columns)
-    for (int c = col.First + 1; c <= col.Last + 1; ++c) widths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
+    for (int c = col.First + 1; c <= col.Last + 1; ++c) {
+      widths[std::size_t(c)] = col.Width * 256;
+      shownWidths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
+    }
   for (int c = 1; c <= maxCol && c < fresh.ColCount(); ++c)
     fresh.SetColWidths(c, Round(widths[std::size_t(c)] / kWidthUnitsPerPixel * z) + offset.X);
 
@@ -282,7 +288,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
   for (int& end : rowEnd) end = std::min(end, fresh.ColCount());
   EmptyMergeCovered(fresh, rowEnd);
 
-  TSheetMetrics metrics{layout, widths, defaultRow / kTwipsPerPixel};
+  TSheetMetrics metrics{layout, shownWidths, defaultRow / kTwipsPerPixel};
   PlacePictures(*book, index, layout, metrics, z, fresh);
   grid::ReplaceContent(grid, std::move(fresh));
 }

@@ -166,9 +166,10 @@ std::string TwoCell(int c1, double x1, int r1, double y1, int c2, double x2, int
 }
 
 TEST(XlsxGridImport, PlacesPicturesAsTheXlsImportAndSkipsUnreadableOnes) {
-  // Columns 70 pixels wide, rows 20 pixels high; A1:B1 merged.
+  // Columns 70 pixels wide, column C hidden, rows 20 pixels high; A1:B1 merged.
   auto parts = Workbook(
-      "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"10\"/><sheetData><row r=\"1\"><c r=\"A1\" "
+      "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"10\"/>"
+      "<cols><col min=\"3\" max=\"3\" width=\"10\" hidden=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\" "
       "t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>"
       "<drawing r:id=\"rId1\"/>");
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -190,7 +191,7 @@ TEST(XlsxGridImport, PlacesPicturesAsTheXlsImportAndSkipsUnreadableOnes) {
        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-       // B2 to D5: 70 + 70 + 35 pixels by 3 x 20 + 10, merged over 3 x 4 cells.
+       // B2 to D5: 70 + 0 (hidden) + 35 pixels by 3 x 20 + 10, merged over 3 x 4 cells.
        + TwoCell(1, 0, 1, 0, 3, 35, 4, 10, "rId1") +
        // A media part the relationships do not name, then bytes of no picture kind.
        TwoCell(0, 0, 3, 0, 0, 5, 3, 5, "rId9") + TwoCell(0, 0, 4, 0, 0, 5, 4, 5, "rId3") +
@@ -221,7 +222,8 @@ TEST(XlsxGridImport, PlacesPicturesAsTheXlsImportAndSkipsUnreadableOnes) {
   std::vector<Placed> placed;
   for (const auto& p : g.Pictures()) placed.push_back({p.Col, p.Row, p.Picture->Type, p.Picture->Width, p.Picture->Height});
   std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return std::tie(a.Row, a.Col) < std::tie(b.Row, b.Col); });
-  EXPECT_EQ(placed, (std::vector<Placed>{{1, 1, "png", 80, 10}, {7, 1, "gif", 100, 30}, {2, 2, "png", 175, 70}}));
+  EXPECT_EQ(placed, (std::vector<Placed>{{1, 1, "png", 80, 10}, {7, 1, "gif", 100, 30}, {2, 2, "png", 105, 70}}));
+  EXPECT_EQ(g.ColWidths(3), 70);  // the hidden column keeps its width in the grid
   EXPECT_EQ(g.MergedBounds(1, 1), (grid::TMergedCell{1, 1, 2, 1}));
   EXPECT_EQ(g.MergedBounds(7, 2), (grid::TMergedCell{7, 1, 1, 2}));
   EXPECT_EQ(g.MergedBounds(4, 5), (grid::TMergedCell{2, 2, 3, 4}));

@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """The .xlsx reader against python3-openpyxl on a large contact list.
 
-usage: xlsx_vs_openpyxl.py BUILD_DIR [WORKDIR] [ROWS=65000]
+usage: xlsx_vs_openpyxl.py BUILD_DIR [WORKDIR] [ROWS ...]   (default ROWS: 6500 65000)
 
-Writes contacts_ROWS.xlsx (a header line and ROWS contacts over 12 columns, the content
-of make_contacts_xls.py, written by openpyxl with the same number formats), then times
-in the same run, each in a child process whose CPU time and peak RSS come from wait4:
+For each ROWS, writes contacts_ROWS.xlsx (a header line and ROWS contacts over 12 columns,
+the content of make_contacts_xls.py, written by openpyxl with the same number formats;
+kept in WORKDIR for the next run), then times in the same run, each in a child process
+whose CPU time and peak RSS come from wait4:
   - `xlsdump grid FILE` (the grid import, rendered texts printed to /dev/null),
-  - `xls2vcard FILE -o OUT.vcf --auto-map` (import, pairing and export),
+  - `xls2vcard FILE --list-columns` (the grid import alone, as the converter runs it),
+  - `xls2vcard FILE -o OUT.vcf --version 3.0 --map ...` with the eleven labels paired,
+  - `xls2vcard FILE -o OUT.vcf --auto-map` (import, pairing of ten columns, export),
   - openpyxl reading the same file in read-only mode, every cell's value and number
     format (what a grid import needs).
-Three runs each; the table gives the median.
+Three runs each; the table gives the median, peak memory in MB (10^6 bytes), and how
+many times less CPU each run takes than openpyxl.
 """
 import datetime
 import os
@@ -77,34 +81,48 @@ def measure(cmd):
     wall = time.monotonic() - start
     if status != 0:
         sys.exit(f"{cmd} failed with status {status}")
-    return wall, ru.ru_utime + ru.ru_stime, ru.ru_maxrss / 1024.0
+    return wall, ru.ru_utime + ru.ru_stime, ru.ru_maxrss * 1024 / 1e6
 
 
-def main():
-    build = sys.argv[1]
-    work = sys.argv[2] if len(sys.argv) > 2 else "/tmp"
-    rows = int(sys.argv[3]) if len(sys.argv) > 3 else 65000
+ELEVEN = ["1=Nom", "2=Prénom", "3=Préfixe du nom", "4=Société", "5=Catégorie", "6=N° de Téléphone",
+          "7=Autre numéro", "8=Email", "9=Adresse", "10=Code Postal", "11=Ville"]
+
+
+def run_size(build, work, rows):
     path = os.path.join(work, f"contacts_{rows}.xlsx")
     if not os.path.exists(path):
         write_xlsx(path, rows)
-    print(f"{path}: {os.path.getsize(path) / 1e6:.1f} MB, {rows + 1} rows x 12 columns")
+    vcf = os.path.join(work, "contacts_bench.vcf")
+    cli = os.path.join(build, "src/app/cli/xls2vcard")
+    mapped = [cli, path, "-o", vcf, "--version", "3.0"]
+    for pair in ELEVEN:
+        mapped += ["--map", pair]
     cases = [
         ("xlsdump grid", [os.path.join(build, "src/xls/tools/xlsdump"), "grid", path]),
-        ("xls2vcard --auto-map", [os.path.join(build, "src/app/cli/xls2vcard"), path, "-o",
-                                  os.path.join(work, "contacts_bench.vcf"), "--auto-map"]),
+        ("xls2vcard --list-columns (import only)", [cli, path, "--list-columns"]),
+        ("xls2vcard 3.0, eleven labels", mapped),
+        ("xls2vcard --auto-map", [cli, path, "-o", vcf, "--auto-map"]),
         ("openpyxl read-only", ["/usr/bin/python3", "-c", OPENPYXL_READ, path]),
     ]
     results = {}
     for name, cmd in cases:
         runs = [measure(cmd) for _ in range(3)]
         results[name] = tuple(statistics.median(r[k] for r in runs) for k in range(3))
-    print(f"load average {os.getloadavg()[0]:.1f}")
-    print("| work | wall | CPU | peak RSS |\n|---|---|---|---|")
-    for name, (wall, cpu, rss) in results.items():
-        print(f"| {name} | {wall:.2f} s | {cpu:.2f} s | {rss:.0f} MiB |")
+    print(f"\n{path}: {os.path.getsize(path) / 1e6:.1f} MB, {rows + 1} rows x 12 columns, "
+          f"load average {os.getloadavg()[0]:.1f}")
+    print("| work | wall | CPU | peak RSS | CPU vs openpyxl |\n|---|---|---|---|---|")
     ref = results["openpyxl read-only"][1]
-    for name in ("xlsdump grid", "xls2vcard --auto-map"):
-        print(f"{name}: {ref / results[name][1]:.1f} times less CPU than openpyxl")
+    for name, (wall, cpu, rss) in results.items():
+        times = "" if name.startswith("openpyxl") else f"{ref / cpu:.1f}x less"
+        print(f"| {name} | {wall:.2f} s | {cpu:.2f} s | {rss:.0f} MB | {times} |")
+
+
+def main():
+    build = sys.argv[1]
+    work = sys.argv[2] if len(sys.argv) > 2 else "/tmp"
+    sizes = [int(a) for a in sys.argv[3:]] or [6500, 65000]
+    for rows in sizes:
+        run_size(build, work, rows)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as an .xlsx package: the first byte chooses whether the rest is
-// the whole archive or one XML part (sheet, shared strings, styles, workbook) put into
-// an otherwise valid package, so that mutations reach the XML readers as well as the
-// ZIP container. Only EExcelException may escape.
+// the whole archive or one XML part (sheet, shared strings, styles, workbook, drawing)
+// put into an otherwise valid package, so that mutations reach the XML readers as well
+// as the ZIP container, or is read by the XML reader alone in two ways that must agree.
+// Only EExcelException may escape.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +11,9 @@
 #include "../tests/xlsx/zip_builder.h"
 #include "base/excel_exception.h"
 #include "xls/render/format_settings.h"
+#include "xlsx/xlsx_grid_import.h"
 #include "xlsx/xlsx_workbook.h"
+#include "xlsx/xml_stream.h"
 
 namespace {
 
@@ -24,19 +27,84 @@ void ReadAll(std::vector<std::uint8_t> bytes) {
     book.ReadSheet(i, [&](const xlsx::TXlsxCell& c) {
       ++n;
       (void)book.NumberFormat(c.XF, xls::TFormatSettings::English());
-    });
+    }, true);
   }
+  // The grid import of the first sheet: placement, merges, sizes.
+  grid::TSheetGrid g;
+  if (!book.Sheets().empty()) xlsx::ImportXlsxSheet(book, "", g, &xls::TFormatSettings::English(), 1 << 20);
 }
 
 }  // namespace
 
+// Writes the events of a part as text, to compare two readings of it.
+class TTranscript : public xlsx::TXmlHandler {
+ public:
+  std::string Out;
+  void StartElement(std::string_view name, const xlsx::TXmlAttributes& a) override {
+    Out += '<';
+    Out += name;
+    for (const char* n : {"r", "t", "s", "id", "embed"})
+      if (const auto* v = a.Find(n)) Out += ' ' + std::string(*v);
+    Out += '>';
+  }
+  void EndElement(std::string_view name) override {
+    Out += "</";
+    Out += name;
+  }
+  void Text(std::string_view s) override { Out += s; }
+  bool WantText() const override { return true; }
+};
+
+// The events and the failure, if any, of reading xml in pieces of the given size.
+std::string ReadXml(const std::string& xml, std::size_t piece) {
+  TTranscript t;
+  try {
+    xlsx::TXmlStream stream("p.xml", t);
+    for (std::size_t i = 0; i < xml.size(); i += piece) stream.Feed(xml.data() + i, std::min(piece, xml.size() - i));
+    stream.Finish();
+  } catch (const xls::EExcelException& e) {
+    t.Out += "!";
+    t.Out += e.what();
+  }
+  return t.Out;
+}
+
+// A package whose sheet has a drawing with the given XML, and one picture of each kind.
+std::vector<xlsx_test::TZipEntry> WithDrawing(const std::string& drawing) {
+  auto parts = xlsx_test::Workbook("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/>");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"});
+  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/a.png\"/>"
+                          "<Relationship Id=\"rId2\" Type=\"" + rel + "image\" Target=\"../media/b.gif\"/></Relationships>"});
+  parts.push_back({"xl/media/a.png", std::string("\x89PNG\r\n\x1A\n", 8)});
+  parts.push_back({"xl/media/b.gif", "GIF89a"});
+  parts.push_back({"xl/drawings/drawing1.xml", drawing});
+  return parts;
+}
+
+}  // namespace
+
+// The first byte chooses: 0 the whole archive; 1 to 4 the sheet, shared strings, styles
+// or workbook part of a small package; 5 the drawing part of a sheet with pictures; 6 the
+// XML reader alone, which must give the same events and failure whatever the chunks.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::uint8_t mode = data[0] % 5;
+  const std::uint8_t mode = data[0] % 7;
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (mode == 6) {
+    if (ReadXml(rest, rest.size() + 1) != ReadXml(rest, 7)) __builtin_trap();
+    return 0;
+  }
   try {
     if (mode == 0) {
       ReadAll(std::vector<std::uint8_t>(data + 1, data + size));
+      return 0;
+    }
+    if (mode == 5) {
+      ReadAll(xlsx_test::BuildZip(WithDrawing(rest)));
       return 0;
     }
     auto parts = xlsx_test::Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c></row></sheetData>",

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libzip-dev libexpat1-dev libpugixml-dev libstb-dev qt6-base-dev
+  zlib1g-dev libzip-dev libpugixml-dev libstb-dev qt6-base-dev
   python3 python3-vobject python3-olefile python3-xlrd python3-xlwt python3-openpyxl
   xvfb x11-utils
 )

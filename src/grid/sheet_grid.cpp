@@ -1,6 +1,10 @@
 #include "grid/sheet_grid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/serial_date.h"
 #include <stdexcept>
 
 namespace grid {
@@ -20,7 +24,7 @@ void TSheetGrid::Resize(int cols, int rows) {
   row_count_ = rows;
   if (shrinks) {
     DropOutside(pictures_);
-    DropOutside(alignments_);
+    attributes_.Crop(col_count_, row_count_);
     std::erase_if(row_heights_, [&](const auto& e) { return e.first >= row_count_; });
     std::erase_if(col_widths_, [&](const auto& e) { return e.first >= col_count_; });
     std::vector<TMergedCell> kept;
@@ -61,7 +65,7 @@ const std::string& TSheetGrid::Cells(int col, int row) const {
   return static_cast<std::size_t>(col) < r.size() ? r[static_cast<std::size_t>(col)] : kEmpty;
 }
 
-void TSheetGrid::SetCells(int col, int row, std::string text) {
+void TSheetGrid::SetText(int col, int row, std::string text) {
   CheckInside(col, row);
   auto& r = rows_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= r.size()) {
@@ -76,6 +80,11 @@ void TSheetGrid::SetCells(int col, int row, std::string text) {
   r[static_cast<std::size_t>(col)] = std::move(text);
 }
 
+void TSheetGrid::SetCells(int col, int row, std::string text) {
+  SetText(col, row, std::move(text));
+  attributes_.ClearTypedValue(col, row);
+}
+
 void TSheetGrid::ClearAll() {
   for (auto& r : rows_) std::vector<std::string>().swap(r);
   row_heights_.clear();
@@ -83,7 +92,7 @@ void TSheetGrid::ClearAll() {
   merges_.clear();
   merge_starts_.clear();
   pictures_.clear();
-  alignments_.clear();
+  attributes_.Clear();
 }
 
 void TSheetGrid::SelectRows(int row, int count) {
@@ -183,16 +192,99 @@ std::vector<TSheetGrid::TPlacedPicture> TSheetGrid::Pictures() const {
   return out;
 }
 
-// ---- alignment ----
-
-TAlignment TSheetGrid::Alignments(int col, int row) const {
-  auto it = alignments_.find(Key(col, row));
-  return it == alignments_.end() ? taLeftJustify : it->second;
-}
+// ---- attributes ----
 
 void TSheetGrid::SetAlignments(int col, int row, TAlignment a) {
   CheckInside(col, row);
-  alignments_[Key(col, row)] = a;
+  attributes_.SetAlignment(col, row, a);
+}
+void TSheetGrid::SetFontColors(int col, int row, std::uint32_t color) {
+  CheckInside(col, row);
+  attributes_.SetFontColor(col, row, color);
+}
+void TSheetGrid::SetFontSizes(int col, int row, int size) {
+  CheckInside(col, row);
+  attributes_.SetFontSize(col, row, size);
+}
+void TSheetGrid::SetFontNames(int col, int row, std::string name) {
+  CheckInside(col, row);
+  attributes_.SetFontName(col, row, std::move(name));
+}
+void TSheetGrid::SetFontStyles(int col, int row, TFontStyles styles) {
+  CheckInside(col, row);
+  attributes_.SetFontStyle(col, row, styles);
+}
+void TSheetGrid::SetColors(int col, int row, std::uint32_t color) {
+  CheckInside(col, row);
+  attributes_.SetColor(col, row, color);
+}
+void TSheetGrid::SetReadOnly(int col, int row, bool readOnly) {
+  CheckInside(col, row);
+  attributes_.SetReadOnly(col, row, readOnly);
+}
+void TSheetGrid::SetRotated(int col, int row, int angle) {
+  CheckInside(col, row);
+  attributes_.SetRotation(col, row, angle);
+}
+void TSheetGrid::AddComment(int col, int row, std::string comment) {
+  CheckInside(col, row);
+  attributes_.SetComment(col, row, std::move(comment));
+}
+void TSheetGrid::SetRowColor(int row, std::uint32_t color) {
+  CheckInside(0, row);
+  attributes_.SetRowColor(row, color);
+}
+void TSheetGrid::SetRowFontColor(int row, std::uint32_t color) {
+  CheckInside(0, row);
+  attributes_.SetRowFontColor(row, color);
+}
+void TSheetGrid::AddNode(int row, int span) {
+  CheckInside(0, row);
+  attributes_.AddNode(row, std::max(span, 1));
+}
+
+namespace {
+// Up to 15 significant digits, without trailing zeros.
+std::string PlainNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+std::string TwoDigits(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+}  // namespace
+
+void TSheetGrid::SetTyped(int col, int row, TTypedValue v, std::string text) {
+  SetText(col, row, std::move(text));
+  attributes_.SetTypedValue(col, row, v);
+}
+
+void TSheetGrid::SetInts(int col, int row, std::int64_t v) {
+  SetTyped(col, row, {vkInt, double(v)}, std::to_string(v));
+}
+
+void TSheetGrid::SetFloats(int col, int row, double v) { SetTyped(col, row, {vkFloat, v}, PlainNumber(v)); }
+
+void TSheetGrid::SetDates(int col, int row, double serial) {
+  std::string text;
+  if (serial > -700000 && serial < 3000000) {
+    const xls::TCivilDate d = xls::CivilFromSerialDay(static_cast<std::int64_t>(std::floor(serial)));
+    text = TwoDigits(d.Day) + "/" + TwoDigits(d.Month) + "/" + std::to_string(d.Year);
+  } else {
+    text = PlainNumber(serial);
+  }
+  SetTyped(col, row, {vkDate, serial}, std::move(text));
+}
+
+void TSheetGrid::SetTimes(int col, int row, double serial) {
+  std::string text;
+  if (serial > -700000 && serial < 3000000) {
+    const double day = serial - std::floor(serial);
+    long seconds = std::lround(day * 86400.0) % 86400;
+    text = TwoDigits(int(seconds / 3600)) + ":" + TwoDigits(int(seconds / 60 % 60)) + ":" + TwoDigits(int(seconds % 60));
+  } else {
+    text = PlainNumber(serial);
+  }
+  SetTyped(col, row, {vkTime, serial}, std::move(text));
 }
 
 void TSheetGrid::TakeContent(TSheetGrid&& other) {
@@ -212,7 +304,7 @@ void TSheetGrid::TakeContent(TSheetGrid&& other) {
   merges_ = std::move(other.merges_);
   merge_starts_ = std::move(other.merge_starts_);
   pictures_ = std::move(other.pictures_);
-  alignments_ = std::move(other.alignments_);
+  attributes_ = std::move(other.attributes_);
   valignment_ = other.valignment_;
   print_settings_ = other.print_settings_;
   update_depth_ = depth;

@@ -6,7 +6,8 @@
 //
 // Storage is sparse so that a grid of a whole worksheet (65,536 x 256) stays cheap:
 // the text store keeps one short vector per row that was written to (an empty cell
-// costs nothing), and per-cell attributes live in hash maps keyed by cell.
+// costs nothing), and per-cell attributes live beside it in hash maps keyed by cell
+// (grid_attributes.h).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/grid_attributes.h"
+
 namespace grid {
 
-enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TVerticalAlignment : std::uint8_t { vtaTop, vtaCenter, vtaBottom };
 enum TPrintOrientation : std::uint8_t { poPortrait, poLandscape };
 
@@ -133,10 +135,50 @@ class TSheetGrid {
   };
   std::vector<TPlacedPicture> Pictures() const;
 
-  // ---- per-cell alignment and grid-wide settings ----
-  // taLeftJustify for a cell without an alignment of its own.
-  TAlignment Alignments(int col, int row) const;
+  // ---- per-cell and per-row attributes (defaults in grid_attributes.h) ----
+  // Writers throw std::out_of_range outside the grid.
+  TAlignment Alignments(int col, int row) const { return attributes_.Alignment(col, row); }
   void SetAlignments(int col, int row, TAlignment a);
+  std::uint32_t FontColors(int col, int row) const { return attributes_.FontColor(col, row); }
+  void SetFontColors(int col, int row, std::uint32_t color);
+  // In points.
+  int FontSizes(int col, int row) const { return attributes_.FontSize(col, row); }
+  void SetFontSizes(int col, int row, int size);
+  std::string FontNames(int col, int row) const { return attributes_.FontName(col, row); }
+  void SetFontNames(int col, int row, std::string name);
+  TFontStyles FontStyles(int col, int row) const { return attributes_.FontStyle(col, row); }
+  void SetFontStyles(int col, int row, TFontStyles styles);
+  // Background colour.
+  std::uint32_t Colors(int col, int row) const { return attributes_.Color(col, row); }
+  void SetColors(int col, int row, std::uint32_t color);
+  bool ReadOnly(int col, int row) const { return attributes_.ReadOnly(col, row); }
+  void SetReadOnly(int col, int row, bool readOnly);
+  // Text drawn at angle degrees, counter-clockwise positive; 0 when not rotated.
+  void SetRotated(int col, int row, int angle);
+  int Rotated(int col, int row) const { return attributes_.Rotation(col, row); }
+  // Attaches a comment to the cell (a second one replaces the first).
+  void AddComment(int col, int row, std::string comment);
+  std::string Comment(int col, int row) const { return attributes_.Comment(col, row); }
+  // Typed values: the cell keeps the number and its text shows it in the grid's own
+  // format (integers and floats as plain numbers, dates as dd/mm/yyyy, times as
+  // hh:mm:ss). Writing the cell's text afterwards drops the typed value.
+  void SetInts(int col, int row, std::int64_t v);
+  void SetFloats(int col, int row, double v);
+  void SetDates(int col, int row, double serial);
+  void SetTimes(int col, int row, double serial);
+  std::optional<TTypedValue> TypedValue(int col, int row) const { return attributes_.TypedValue(col, row); }
+  // The text store holds UTF-8, so wide cells are the same cells.
+  void SetWideCells(int col, int row, std::string text) { SetCells(col, row, std::move(text)); }
+  std::optional<std::uint32_t> RowColor(int row) const { return attributes_.RowColor(row); }
+  void SetRowColor(int row, std::uint32_t color);
+  std::optional<std::uint32_t> RowFontColor(int row) const { return attributes_.RowFontColor(row); }
+  void SetRowFontColor(int row, std::uint32_t color);
+  // Makes row a collapsible node spanning span rows.
+  void AddNode(int row, int span);
+  const std::vector<TOutlineNode>& Nodes() const { return attributes_.Nodes(); }
+  const TGridAttributes& Attributes() const { return attributes_; }
+
+  // ---- grid-wide settings ----
   TVerticalAlignment VAlignment() const { return valignment_; }
   void SetVAlignment(TVerticalAlignment v) { valignment_ = v; }
   TPrintSettings& PrintSettings() { return print_settings_; }
@@ -148,6 +190,8 @@ class TSheetGrid {
 
  private:
   void Resize(int cols, int rows);
+  void SetText(int col, int row, std::string text);
+  void SetTyped(int col, int row, TTypedValue v, std::string text);
   bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; }
   void CheckInside(int col, int row) const;
   static std::uint64_t Key(int col, int row) {
@@ -176,7 +220,7 @@ class TSheetGrid {
   // Cell -> index into merges_ of the merge that starts there.
   std::unordered_map<std::uint64_t, std::size_t> merge_starts_;
   std::unordered_map<std::uint64_t, std::unique_ptr<TGridPicture>> pictures_;
-  std::unordered_map<std::uint64_t, TAlignment> alignments_;
+  TGridAttributes attributes_;
   TVerticalAlignment valignment_ = vtaTop;
   TPrintSettings print_settings_;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <map>
+#include <vector>
 
 #include "base/excel_exception.h"
 #include "grid/import_helpers.h"
@@ -15,8 +16,8 @@ namespace {
 // The size conversions of the .xls grid import: twips and 1/256 characters to pixels.
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kWidthUnitsPerPixel = 256.0 / 7.0;
-// A sheet without a default column width has the spreadsheet's 8 characters.
-constexpr double kDefaultWidthUnits = 8 * 293;
+// A default width given in characters, without padding, in 1/256 characters.
+constexpr double kUnitsPerCharacter = 293;
 
 int Round(double v) {
   if (!(v > -2e9 && v < 2e9)) return v > 0 ? 2000000000 : -2000000000;
@@ -57,66 +58,238 @@ xls::TVarValue ToVar(const TXlsxCell& c) {
   }
 }
 
+// The number format text of each cell format, looked up once.
+class TFormatCache {
+ public:
+  TFormatCache(const TXlsxWorkbook& book, const xls::TFormatSettings& locale) : book_(book), locale_(locale) {}
+  const std::string& Get(int xf) {
+    const std::size_t i = std::size_t(xf);
+    if (i >= (std::size_t(1) << 20)) return other_ = book_.NumberFormat(xf, locale_);
+    if (i >= known_.size()) {
+      known_.resize(i + 1, false);
+      formats_.resize(i + 1);
+    }
+    if (!known_[i]) formats_[i] = book_.NumberFormat(xf, locale_), known_[i] = true;
+    return formats_[i];
+  }
+
+ private:
+  const TXlsxWorkbook& book_;
+  const xls::TFormatSettings& locale_;
+  std::vector<std::string> formats_;
+  std::vector<bool> known_;
+  std::string other_;
+};
+
+// Grows a grid's row or column count ahead of need, so that a sheet read row by row
+// resizes it a few dozen times rather than once per row.
+int GrownCount(int needed, int current) { return std::max(needed, std::min(current + current / 2, kXlsxMaxRows + 1)); }
+
+// Cells covered by a merge that starts elsewhere show nothing. The texts are placed as
+// the sheet is read and the merges come after them, so covered cells that received a
+// text are emptied afterwards: a sweep over the rows that hold texts, keeping the
+// merges that span the current row by their first column. The work stays within the
+// number of cell slots the rows hold plus the merges.
+void EmptyMergeCovered(grid::TSheetGrid& g, const std::vector<int>& rowEnd) {
+  std::vector<grid::TMergedCell> merges = g.MergedCells();
+  std::sort(merges.begin(), merges.end(), [](const auto& a, const auto& b) { return a.Row < b.Row; });
+  std::map<std::pair<int, int>, grid::TMergedCell> active;  // (first column, first row) -> merge
+  std::size_t next = 0;
+  for (int r = 0; r < int(rowEnd.size()); ++r) {
+    if (rowEnd[std::size_t(r)] == 0) continue;
+    while (next < merges.size() && merges[next].Row <= r) {
+      active.emplace(std::make_pair(merges[next].Col, merges[next].Row), merges[next]);
+      ++next;
+    }
+    const int end = rowEnd[std::size_t(r)];
+    for (auto it = active.begin(); it != active.end() && it->first.first < end;) {
+      const grid::TMergedCell& m = it->second;
+      if (m.Row + m.SpanY <= r) {
+        it = active.erase(it);
+        continue;
+      }
+      for (int c = m.Col; c < std::min(m.Col + m.SpanX, end); ++c)
+        if (c != m.Col || r != m.Row) g.SetCells(c, r, std::string());
+      ++it;
+    }
+  }
+}
+
+// Pixel sizes of the sheet's columns and rows before the zoom, as the .xls import
+// measures them for pictures: hidden columns count nothing.
+struct TSheetMetrics {
+  const TXlsxSheetLayout& Layout;
+  const std::vector<double>& Widths;  // 1/256 characters, by grid column, hidden ones 0
+  double DefaultRowPx;
+
+  double ColPx(int col) const {  // col from 1
+    return Widths[std::size_t(std::clamp(col, 0, int(Widths.size()) - 1))] / kWidthUnitsPerPixel;
+  }
+  double RowPx(int row) const {  // row from 1
+    auto it = Layout.RowHeights.find(row - 1);
+    return it == Layout.RowHeights.end() ? DefaultRowPx : it->second * 20 / kTwipsPerPixel;
+  }
+};
+
+// Largest picture, in pixels a side, placed in the grid (as the .xls import).
+constexpr int kMaxPictureSide = 4096;
+// Cells a one-cell anchor's size is walked over to find its last cell.
+constexpr int kMaxPictureWalk = 4096;
+
+// Pictures placed as the .xls import places them: at the anchor's first cell, or the
+// next one when the picture starts past the middle of it, merged over the cells it
+// spans (unless that would break one of the sheet's merges, which win as in the .xls
+// import), sized from the column widths and row heights it covers, scaled by the zoom.
+// The grid grows to hold a picture's last cell. A picture that cannot be read is left
+// out and the next one placed.
+void PlacePictures(const TXlsxWorkbook& book, std::size_t index, const TXlsxSheetLayout& layout,
+                   const TSheetMetrics& m, double z, grid::TSheetGrid& g) {
+  const std::vector<TXlsxPicture> pictures = book.ReadPictures(index, layout);
+  if (pictures.empty()) return;
+  const std::vector<grid::TMergedCell> sheetMerges = g.MergedCells();
+  for (const TXlsxPicture& p : pictures) {
+    // Offsets kept inside their cells, cells 1-based.
+    const int col1 = p.Col1 + 1, row1 = p.Row1 + 1;
+    const double off1x = std::min(p.ColOff1, m.ColPx(col1)), off1y = std::min(p.RowOff1, m.RowPx(row1));
+    int col2 = col1, row2 = row1;
+    double off2x = 0, off2y = 0;
+    if (p.HasEnd) {
+      col2 = std::max(p.Col2 + 1, col1);
+      row2 = std::max(p.Row2 + 1, row1);
+      off2x = std::min(p.ColOff2, m.ColPx(col2));
+      off2y = std::min(p.RowOff2, m.RowPx(row2));
+    } else {
+      // The last cell is where the size, counted from the offset, runs out.
+      double left = off1x + p.Width;
+      while (col2 < kXlsxMaxCols && col2 - col1 < kMaxPictureWalk && left > m.ColPx(col2)) left -= m.ColPx(col2++);
+      off2x = std::max(0.0, left);
+      double top = off1y + p.Height;
+      while (row2 < kXlsxMaxRows && row2 - row1 < kMaxPictureWalk && top > m.RowPx(row2)) top -= m.RowPx(row2++);
+      off2y = std::max(0.0, top);
+    }
+    const int startCol = std::min(off1x > m.ColPx(col1) / 2 ? col1 + 1 : col1, col2);
+    const int startRow = std::min(off1y * 255 > m.RowPx(row1) * 127 ? row1 + 1 : row1, row2);
+    const int spanx = std::max(1, col2 - startCol + 1);
+    const int spany = std::max(1, row2 - startRow + 1);
+    if (g.ColCount() < col2 + 1 && g.FixedCols() < col2 + 1) g.SetColCount(col2 + 1);
+    if (g.RowCount() < row2 + 1 && g.FixedRows() < row2 + 1) g.SetRowCount(row2 + 1);
+    if (g.ColCount() < col2 + 1 || g.RowCount() < row2 + 1) continue;
+    try {
+      std::string kind;
+      std::vector<std::uint8_t> bytes = book.PictureBytes(p, kind);
+      double w = 0, h = 0;
+      for (int c = col1; c < col2; ++c) w += m.ColPx(c);
+      w += off2x - off1x;
+      for (int r = row1; r < row2; ++r) h += m.RowPx(r);
+      h += off2y - off1y;
+      grid::TGridPicture& pic = g.CreatePicture(startCol, startRow);
+      pic.Data = std::move(bytes);
+      pic.Type = kind;
+      pic.Width = std::clamp(Round(Round(w) * z), 1, kMaxPictureSide);
+      pic.Height = std::clamp(Round(Round(h) * z), 1, kMaxPictureSide);
+      const bool breaksSheetMerge = std::any_of(sheetMerges.begin(), sheetMerges.end(), [&](const auto& s) {
+        return s.Col < startCol + spanx && startCol < s.Col + s.SpanX && s.Row < startRow + spany &&
+               startRow < s.Row + s.SpanY;
+      });
+      if ((spanx > 1 || spany > 1) && !breaksSheetMerge) g.MergeCells(startCol, startRow, spanx, spany);
+    } catch (const xls::EExcelException&) {
+      continue;  // an unreadable picture is left out
+    }
+  }
+}
+
 }  // namespace
 
 void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TSheetGrid& grid,
                      const xls::TFormatSettings* settings) {
   const auto book = TXlsxWorkbook::LoadFile(path);
+  ImportXlsxSheet(*book, sheet, grid, settings);
+}
+
+void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, grid::TSheetGrid& grid,
+                     const xls::TFormatSettings* settings, std::size_t maxSlots) {
+  const TXlsxWorkbook* book = &workbook;
   const std::size_t index = ChooseSheet(*book, sheet);
   const auto& locale = settings ? *settings : xls::TFormatSettings::Default();
-  // Cells arrive in file order; their texts are rendered at once and placed once the
-  // sheet's extent is known. Format texts are looked up once per cell format.
-  std::vector<std::tuple<int, int, std::string>> texts;
-  std::vector<std::string> formats;
-  std::vector<bool> known;
+  TFormatCache formats(*book, locale);
   const bool dates1904 = book->Dates1904();
+
+  // Texts go into the new grid as the cells are read. rowEnd[r] is one past the last
+  // column of grid row r holding a text, which is what the row costs in the grid.
+  grid::TSheetGrid fresh = grid::FreshGridLike(grid, 1, 1);
+  std::vector<int> rowEnd;
+  std::size_t slots = 0;
+  std::string rendered;
   const TXlsxSheetLayout layout = book->ReadSheet(index, [&](const TXlsxCell& c) {
     if (c.Kind == TXlsxCellKind::ckBlank) return;
-    const std::size_t xf = std::size_t(c.XF);
-    if (xf >= known.size() && xf < (std::size_t(1) << 20)) {
-      known.resize(xf + 1, false);
-      formats.resize(xf + 1);
-    }
-    std::string fmt;
-    if (xf < known.size()) {
-      if (!known[xf]) formats[xf] = book->NumberFormat(c.XF, locale), known[xf] = true;
-      fmt = formats[xf];
+    const std::string& fmt = formats.Get(c.XF);
+    std::string_view text;
+    if (c.Kind == TXlsxCellKind::ckText && fmt.empty()) {
+      text = c.Text;  // a text under the general format shows as it is
     } else {
-      fmt = book->NumberFormat(c.XF, locale);
+      std::uint32_t colour = 0;
+      rendered = xls::FormatCellValue(ToVar(c), fmt, dates1904, colour, settings);
+      text = rendered;
     }
-    std::uint32_t colour = 0;
-    std::string text = xls::FormatCellValue(ToVar(c), fmt, dates1904, colour, settings);
-    if (!text.empty()) texts.emplace_back(c.Row + 1, c.Col + 1, grid::CrLfBreaks(std::move(text)));
+    if (text.empty()) return;
+    const int r = c.Row + 1, col = c.Col + 1;
+    if (r >= fresh.RowCount()) fresh.SetRowCount(GrownCount(r + 1, fresh.RowCount()));
+    if (col >= fresh.ColCount()) fresh.SetColCount(GrownCount(col + 1, fresh.ColCount()));
+    if (std::size_t(r) >= rowEnd.size()) rowEnd.resize(std::size_t(GrownCount(r + 1, int(rowEnd.size()))), 0);
+    int& end = rowEnd[std::size_t(r)];
+    if (col >= end) {
+      slots += std::size_t(col + 1 - end);
+      end = col + 1;
+      if (slots > maxSlots) xls::Fail("The sheet is too large to import: more than %d cells", {maxSlots});
+    }
+    if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
+      fresh.SetCells(col, r, std::string(text));
+    else fresh.SetCells(col, r, grid::CrLfBreaks(std::string(text)));
   });
 
   const int maxRow = layout.MaxRow + 1;  // 1-based; 0 when the sheet is empty
   const int maxCol = layout.MaxCol + 1;
-  grid::TSheetGrid fresh = grid::FreshGridLike(grid, 1, 1);
-  if (maxRow + 1 > fresh.FixedRows()) fresh.SetRowCount(maxRow + 1);
-  if (maxCol + 1 > fresh.FixedCols()) fresh.SetColCount(maxCol + 1);
+  fresh.SetRowCount(maxRow + 1 > fresh.FixedRows() ? maxRow + 1 : 1);
+  fresh.SetColCount(maxCol + 1 > fresh.FixedCols() ? maxCol + 1 : 1);
+  // Sizes as the .xls import gives them: scaled by the sheet's own zoom, kept to what a
+  // spreadsheet allows.
+  const double z = std::clamp(layout.Zoom, 10, 400) / 100.0;
+  if (layout.Orientation != TXlsxOrientation::orDefault)
+    fresh.PrintSettings().Orientation =
+        layout.Orientation == TXlsxOrientation::orPortrait ? grid::poPortrait : grid::poLandscape;
   const grid::TPoint offset = fresh.XYOffset();
   const double defaultRow = layout.DefaultRowHeight * 20;
-  const double defaultCol = layout.DefaultColWidth > 0 ? layout.DefaultColWidth * 256 : kDefaultWidthUnits;
-  fresh.SetDefaultRowHeight(Round(defaultRow / kTwipsPerPixel) + offset.Y);
-  fresh.SetDefaultColWidth(Round(defaultCol / kWidthUnitsPerPixel) + offset.X);
+  const double defaultCol =
+      layout.DefaultColWidth > 0 ? layout.DefaultColWidth * 256 : layout.BaseColWidth * kUnitsPerCharacter;
+  fresh.SetDefaultRowHeight(Round(defaultRow / kTwipsPerPixel * z) + offset.Y);
+  fresh.SetDefaultColWidth(Round(defaultCol / kWidthUnitsPerPixel * z) + offset.X);
   for (int r = 1; r <= maxRow && r < fresh.RowCount(); ++r) {
     auto it = layout.RowHeights.find(r - 1);
     const double twips = it == layout.RowHeights.end() ? defaultRow : it->second * 20;
-    fresh.SetRowHeights(r, Round(twips / kTwipsPerPixel) + offset.Y);
+    fresh.SetRowHeights(r, Round(twips / kTwipsPerPixel * z) + offset.Y);
   }
-  std::vector<double> widths(std::size_t(std::max(maxCol, 0)) + 1, defaultCol);
+  // Every column's width (pictures may reach past the used range).
+  // A hidden column keeps its width in the grid, as in the .xls import, and counts
+  // nothing under a picture.
+  std::vector<double> widths(std::size_t(kXlsxMaxCols) + 2, defaultCol);
+  std::vector<double> shownWidths = widths;
   for (const auto& col : layout.Columns)
-    for (int c = col.First + 1; c <= col.Last + 1 && c <= maxCol; ++c)
-      widths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
+    for (int c = col.First + 1; c <= col.Last + 1; ++c) {
+      widths[std::size_t(c)] = col.Width * 256;
+      shownWidths[std::size_t(c)] = col.Hidden ? 0 : col.Width * 256;
+    }
   for (int c = 1; c <= maxCol && c < fresh.ColCount(); ++c)
-    fresh.SetColWidths(c, Round(widths[std::size_t(c)] / kWidthUnitsPerPixel) + offset.X);
+    fresh.SetColWidths(c, Round(widths[std::size_t(c)] / kWidthUnitsPerPixel * z) + offset.X);
 
   for (const auto& m : layout.Merged)
     if (m.Top + 1 < fresh.RowCount() && m.Left + 1 < fresh.ColCount())
       fresh.MergeCells(m.Left + 1, m.Top + 1, m.Right - m.Left + 1, m.Bottom - m.Top + 1);
-  // A cell covered by a merge that starts elsewhere shows nothing.
-  for (auto& [r, c, text] : texts)
-    if (r < fresh.RowCount() && c < fresh.ColCount() && !fresh.IsMergedCovered(c, r)) fresh.SetCells(c, r, std::move(text));
+  if (rowEnd.size() > std::size_t(fresh.RowCount())) rowEnd.resize(std::size_t(fresh.RowCount()));
+  for (int& end : rowEnd) end = std::min(end, fresh.ColCount());
+  EmptyMergeCovered(fresh, rowEnd);
+
+  TSheetMetrics metrics{layout, shownWidths, defaultRow / kTwipsPerPixel};
+  PlacePictures(*book, index, layout, metrics, z, fresh);
   grid::ReplaceContent(grid, std::move(fresh));
 }
 

@@ -145,12 +145,12 @@ class TRichTextCollector {
   }
   bool Wants() const { return in_text_; }
   void Add(std::string_view s) { text_.append(s); }
-  std::string Take() {
-    std::string out = UnescapeText(text_);
+  // Appends the item's text, escapes undone, to out and starts the next item.
+  void TakeInto(std::string& out) {
+    UnescapeAppend(text_, out);
     text_.clear();
     in_text_ = false;
     phonetic_ = 0;
-    return out;
   }
 
  private:
@@ -161,14 +161,15 @@ class TRichTextCollector {
 
 class TSharedStringsHandler : public TXmlHandler {
  public:
-  explicit TSharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+  TSharedStringsHandler(std::string& strings, std::vector<std::size_t>& ends) : strings_(strings), ends_(ends) {}
   void StartElement(std::string_view name, const TXmlAttributes&) override {
     if (name == "si") in_item_ = true;
     else if (in_item_) text_.Start(name);
   }
   void EndElement(std::string_view name) override {
     if (name == "si") {
-      out_.push_back(text_.Take());
+      text_.TakeInto(strings_);
+      ends_.push_back(strings_.size());
       in_item_ = false;
     } else if (in_item_) {
       text_.End(name);
@@ -178,7 +179,8 @@ class TSharedStringsHandler : public TXmlHandler {
   bool WantText() const override { return in_item_ && text_.Wants(); }
 
  private:
-  std::vector<std::string>& out_;
+  std::string& strings_;
+  std::vector<std::size_t>& ends_;
   TRichTextCollector text_;
   bool in_item_ = false;
 };
@@ -274,9 +276,13 @@ bool ParseCellRef(std::string_view Ref, int& Row, int& Col) {
   return true;
 }
 
-std::string UnescapeText(std::string_view Text) {
-  std::string out;
-  out.reserve(Text.size());
+void UnescapeAppend(std::string_view Text, std::string& out) {
+  // Most texts hold no escape at all.
+  if (Text.find("_x") == std::string_view::npos) {
+    out.append(Text);
+    return;
+  }
+  out.reserve(out.size() + Text.size());
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -311,6 +317,11 @@ std::string UnescapeText(std::string_view Text) {
     }
     out += Text[i];
   }
+}
+
+std::string UnescapeText(std::string_view Text) {
+  std::string out;
+  UnescapeAppend(Text, out);
   return out;
 }
 
@@ -430,7 +441,7 @@ void TXlsxWorkbook::LoadWorkbookPart() {
 }
 
 void TXlsxWorkbook::LoadSharedStrings(const std::string& Part) {
-  TSharedStringsHandler h(strings_);
+  TSharedStringsHandler h(strings_, string_ends_);
   ParsePart(zip_, Part, h);
 }
 
@@ -451,11 +462,25 @@ std::string TXlsxWorkbook::NumberFormat(int XF, const xls::TFormatSettings& Loca
 
 namespace {
 
+// The kinds of the cell's "t" attribute.
+enum class TValueType { vtNumber, vtShared, vtInline, vtString, vtBoolean, vtError, vtDate };
+
+TValueType ValueType(std::string_view t) {
+  if (t.empty() || t == "n") return TValueType::vtNumber;
+  if (t == "s") return TValueType::vtShared;
+  if (t == "inlineStr") return TValueType::vtInline;
+  if (t == "str") return TValueType::vtString;
+  if (t == "b") return TValueType::vtBoolean;
+  if (t == "e") return TValueType::vtError;
+  if (t == "d") return TValueType::vtDate;
+  return TValueType::vtNumber;
+}
+
 class TSheetHandler : public TXmlHandler {
  public:
-  TSheetHandler(const std::vector<std::string>& strings, bool dates1904,
-                const std::function<void(const TXlsxCell&)>& onCell, TXlsxSheetLayout& layout)
-      : strings_(strings), dates1904_(dates1904), on_cell_(onCell), layout_(layout) {}
+  TSheetHandler(const TXlsxWorkbook& book, bool withFormulas, const std::function<void(const TXlsxCell&)>& onCell,
+                TXlsxSheetLayout& layout)
+      : book_(book), dates1904_(book.Dates1904()), with_formulas_(withFormulas), on_cell_(onCell), layout_(layout) {}
 
   void StartElement(std::string_view name, const TXmlAttributes& a) override {
     if (in_cell_) {
@@ -464,6 +489,19 @@ class TSheetHandler : public TXmlHandler {
         value_.clear();
       } else if (name == "f") {
         cell_.IsFormula = true;
+        in_formula_ = with_formulas_;
+        const std::string_view t = a.Get("t");
+        cell_.FormulaKind = t == "array"       ? TXlsxFormulaKind::fkArray
+                            : t == "shared"    ? TXlsxFormulaKind::fkShared
+                            : t == "dataTable" ? TXlsxFormulaKind::fkDataTable
+                                               : TXlsxFormulaKind::fkNormal;
+        if (with_formulas_ && cell_.FormulaKind == TXlsxFormulaKind::fkDataTable) {
+          // One input cell goes to the row or the column side; two fill both.
+          in_formula_ = false;
+          const std::string r1(a.Get("r1")), r2(a.Get("r2"));
+          const bool rowInput = IsTrue(a.Get("dtr"));
+          cell_.Formula = "TABLE(" + (IsTrue(a.Get("dt2D")) ? r1 + "," + r2 : rowInput ? r1 + "," : "," + r1) + ")";
+        }
       } else if (name == "is") {
         in_inline_ = true;
       } else if (in_inline_) {
@@ -471,23 +509,27 @@ class TSheetHandler : public TXmlHandler {
       }
       return;
     }
-    if (name == "row") {
+    if (name == "c") {
+      StartCell(a);
+    } else if (name == "row") {
       int r = 0;
-      if (const char* v = a.Find("r"); v && ParseInt(v, r) && r >= 1 && r <= kXlsxMaxRows) row_ = r - 1;
+      if (const auto* v = a.Find("r"); v && ParseInt(*v, r) && r >= 1 && r <= kXlsxMaxRows) row_ = r - 1;
       else row_ = row_ + 1;  // rows without a number follow the previous one
       next_col_ = 0;
       row_ok_ = row_ >= 0 && row_ < kXlsxMaxRows;
       double ht = 0;
-      if (row_ok_ && ParseDouble(a.Get("ht"), ht) && ht >= 0 && (IsTrue(a.Get("customHeight")) || ht > 0))
+      if (const auto* v = a.Find("ht");
+          row_ok_ && v && ParseDouble(*v, ht) && ht >= 0 && (IsTrue(a.Get("customHeight")) || ht > 0))
         layout_.RowHeights[row_] = ht;
-    } else if (name == "c") {
-      StartCell(a);
     } else if (name == "mergeCell") {
       AddMerge(a.Get("ref"));
     } else if (name == "col") {
       int lo = 0, hi = 0;
       double w = 0;
-      if (ParseInt(a.Get("min"), lo) && ParseInt(a.Get("max"), hi) && lo >= 1 && hi >= lo && lo <= kXlsxMaxCols) {
+      // Column ranges come in order without overlap; one that breaks the order is
+      // ignored, which keeps the work of widening them within the sheet's columns.
+      if (ParseInt(a.Get("min"), lo) && ParseInt(a.Get("max"), hi) && lo >= 1 && hi >= lo && lo <= kXlsxMaxCols &&
+          (layout_.Columns.empty() || lo - 1 > layout_.Columns.back().Last)) {
         if (hi > kXlsxMaxCols) hi = kXlsxMaxCols;
         if (!ParseDouble(a.Get("width"), w) || w < 0) w = 0;
         layout_.Columns.push_back({lo - 1, hi - 1, w, IsTrue(a.Get("hidden"))});
@@ -496,6 +538,18 @@ class TSheetHandler : public TXmlHandler {
       double v = 0;
       if (ParseDouble(a.Get("defaultRowHeight"), v) && v >= 0) layout_.DefaultRowHeight = v;
       if (ParseDouble(a.Get("defaultColWidth"), v) && v >= 0) layout_.DefaultColWidth = v;
+      if (ParseDouble(a.Get("baseColWidth"), v) && v >= 0 && v <= 255) layout_.BaseColWidth = v;
+    } else if (name == "sheetView") {
+      // The first view is the one a spreadsheet opens with.
+      int zoom = 0;
+      if (!seen_view_ && ParseInt(a.Get("zoomScale"), zoom) && zoom > 0) layout_.Zoom = zoom;
+      seen_view_ = true;
+    } else if (name == "pageSetup") {
+      const std::string_view o = a.Get("orientation");
+      if (o == "portrait") layout_.Orientation = TXlsxOrientation::orPortrait;
+      else if (o == "landscape") layout_.Orientation = TXlsxOrientation::orLandscape;
+    } else if (name == "drawing") {
+      if (layout_.DrawingId.empty()) layout_.DrawingId = std::string(a.Get("id"));
     }
   }
 
@@ -503,9 +557,12 @@ class TSheetHandler : public TXmlHandler {
     if (!in_cell_) return;
     if (name == "v") {
       in_value_ = false;
+    } else if (name == "f") {
+      in_formula_ = false;
     } else if (name == "is") {
       in_inline_ = false;
-      inline_text_ = inline_.Take();
+      inline_text_.clear();
+      inline_.TakeInto(inline_text_);
       has_inline_ = true;
     } else if (in_inline_) {
       inline_.End(name);
@@ -516,22 +573,30 @@ class TSheetHandler : public TXmlHandler {
 
   void Text(std::string_view s) override {
     if (in_value_) value_.append(s);
+    else if (in_formula_) cell_.Formula.append(s);
     else inline_.Add(s);
   }
-  bool WantText() const override { return in_cell_ && (in_value_ || (in_inline_ && inline_.Wants())); }
+  bool WantText() const override {
+    return in_cell_ && (in_value_ || in_formula_ || (in_inline_ && inline_.Wants()));
+  }
 
  private:
   void StartCell(const TXmlAttributes& a) {
     in_cell_ = true;
-    cell_ = TXlsxCell();
+    // The cell is reused: its texts keep their buffers from one cell to the next.
+    cell_.Kind = TXlsxCellKind::ckBlank;
+    cell_.Number = 0;
+    cell_.Text.clear();
+    cell_.Formula.clear();
+    cell_.FormulaKind = TXlsxFormulaKind::fkNormal;
+    cell_.IsFormula = false;
     value_.clear();
-    inline_text_.clear();
     has_inline_ = false;
     int r = row_, c = next_col_;
     cell_ok_ = row_ok_;
-    if (const char* ref = a.Find("r")) {
+    if (const auto* ref = a.Find("r")) {
       r = row_ < 0 ? 0 : row_;
-      cell_ok_ = ParseCellRef(ref, r, c);
+      cell_ok_ = ParseCellRef(*ref, r, c);
       if (row_ < 0) row_ = r;
     }
     if (r < 0) r = 0;
@@ -539,63 +604,76 @@ class TSheetHandler : public TXmlHandler {
     cell_.Row = r;
     cell_.Col = c;
     next_col_ = c + 1;
-    type_ = std::string(a.Get("t"));
+    type_ = ValueType(a.Get("t"));
     int s = 0;
     cell_.XF = ParseInt(a.Get("s"), s) && s >= 0 ? s : 0;
+  }
+
+  void SetText(std::string_view text) {
+    cell_.Kind = TXlsxCellKind::ckText;
+    cell_.Text.clear();
+    UnescapeAppend(text, cell_.Text);
   }
 
   void EndCell() {
     in_cell_ = false;
     in_value_ = false;
     in_inline_ = false;
+    in_formula_ = false;
     if (!cell_ok_) return;  // outside the sheet's limits
-    if (type_ == "s") {
-      int idx = -1;
-      // An index outside the table gives an empty cell rather than a read past it.
-      if (ParseInt(value_, idx) && idx >= 0 && std::size_t(idx) < strings_.size()) {
-        cell_.Kind = TXlsxCellKind::ckText;
-        cell_.Text = strings_[std::size_t(idx)];
-      }
-    } else if (type_ == "inlineStr") {
-      if (has_inline_) {
-        cell_.Kind = TXlsxCellKind::ckText;
-        cell_.Text = inline_text_;
-      } else if (!value_.empty()) {
-        cell_.Kind = TXlsxCellKind::ckText;
-        cell_.Text = UnescapeText(value_);
-      }
-    } else if (type_ == "str") {
-      if (!value_.empty() || cell_.IsFormula) {
-        cell_.Kind = TXlsxCellKind::ckText;
-        cell_.Text = UnescapeText(value_);
-        if (value_.empty() && !cell_.IsFormula) cell_.Kind = TXlsxCellKind::ckBlank;
-      }
-    } else if (type_ == "b") {
-      if (!value_.empty()) {
-        cell_.Kind = TXlsxCellKind::ckBoolean;
-        cell_.Number = IsTrue(value_) ? 1 : 0;
-      }
-    } else if (type_ == "e") {
-      if (!value_.empty()) {
-        cell_.Kind = TXlsxCellKind::ckError;
-        cell_.Text = value_;
-      }
-    } else if (type_ == "d") {
-      if (!value_.empty()) {
-        if (ParseIsoDate(value_, dates1904_, cell_.Number)) {
-          cell_.Kind = TXlsxCellKind::ckNumber;
-        } else {
+    switch (type_) {
+      case TValueType::vtShared: {
+        int idx = -1;
+        // An index outside the table gives an empty cell rather than a read past it.
+        if (ParseInt(value_, idx) && idx >= 0 && std::size_t(idx) < book_.SharedStringCount()) {
           cell_.Kind = TXlsxCellKind::ckText;
-          cell_.Text = value_;
+          cell_.Text.assign(book_.SharedString(std::size_t(idx)));
         }
+        break;
       }
-    } else if (!value_.empty()) {
-      if (ParseDouble(value_, cell_.Number)) {
-        cell_.Kind = TXlsxCellKind::ckNumber;
-      } else {
-        cell_.Kind = TXlsxCellKind::ckText;
-        cell_.Text = value_;
-      }
+      case TValueType::vtInline:
+        if (has_inline_) {
+          cell_.Kind = TXlsxCellKind::ckText;
+          cell_.Text.swap(inline_text_);
+        } else if (!value_.empty()) {
+          SetText(value_);
+        }
+        break;
+      case TValueType::vtString:
+        if (!value_.empty() || cell_.IsFormula) SetText(value_);
+        break;
+      case TValueType::vtBoolean:
+        if (!value_.empty()) {
+          cell_.Kind = TXlsxCellKind::ckBoolean;
+          cell_.Number = IsTrue(value_) ? 1 : 0;
+        }
+        break;
+      case TValueType::vtError:
+        if (!value_.empty()) {
+          cell_.Kind = TXlsxCellKind::ckError;
+          cell_.Text.assign(value_);
+        }
+        break;
+      case TValueType::vtDate:
+        if (!value_.empty()) {
+          if (ParseIsoDate(value_, dates1904_, cell_.Number)) {
+            cell_.Kind = TXlsxCellKind::ckNumber;
+          } else {
+            cell_.Kind = TXlsxCellKind::ckText;
+            cell_.Text.assign(value_);
+          }
+        }
+        break;
+      case TValueType::vtNumber:
+        if (!value_.empty()) {
+          if (ParseDouble(value_, cell_.Number)) {
+            cell_.Kind = TXlsxCellKind::ckNumber;
+          } else {
+            cell_.Kind = TXlsxCellKind::ckText;
+            cell_.Text.assign(value_);
+          }
+        }
+        break;
     }
     if (cell_.Row > layout_.MaxRow) layout_.MaxRow = cell_.Row;
     if (cell_.Col > layout_.MaxCol) layout_.MaxCol = cell_.Col;
@@ -616,30 +694,184 @@ class TSheetHandler : public TXmlHandler {
     if (m.Right > layout_.MaxCol) layout_.MaxCol = m.Right;
   }
 
-  const std::vector<std::string>& strings_;
+  const TXlsxWorkbook& book_;
   bool dates1904_;
+  bool with_formulas_;
   const std::function<void(const TXlsxCell&)>& on_cell_;
   TXlsxSheetLayout& layout_;
   int row_ = -1;
   int next_col_ = 0;
   bool row_ok_ = true;
-  bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false, cell_ok_ = false;
+  bool in_cell_ = false, in_value_ = false, in_inline_ = false, in_formula_ = false, has_inline_ = false,
+       cell_ok_ = false, seen_view_ = false;
+  TValueType type_ = TValueType::vtNumber;
   TXlsxCell cell_;
-  std::string type_, value_, inline_text_;
+  std::string value_, inline_text_;
   TRichTextCollector inline_;
 };
 
 }  // namespace
 
-TXlsxSheetLayout TXlsxWorkbook::ReadSheet(std::size_t Index,
-                                          const std::function<void(const TXlsxCell&)>& OnCell) const {
+TXlsxSheetLayout TXlsxWorkbook::ReadSheet(std::size_t Index, const std::function<void(const TXlsxCell&)>& OnCell,
+                                          bool WithFormulas) const {
   TXlsxSheetLayout layout;
   if (Index >= sheets_.size()) return layout;
   const TXlsxSheetInfo& info = sheets_[Index];
   if (info.Kind != TXlsxSheetKind::skWorksheet || info.PartName.empty()) return layout;
-  TSheetHandler h(strings_, dates1904_, OnCell, layout);
+  TSheetHandler h(*this, WithFormulas, OnCell, layout);
   ParsePart(zip_, info.PartName, h);
   return layout;
+}
+
+namespace {
+
+// Pixels of an EMU length (914,400 a inch, 96 pixels a inch).
+constexpr double kEmuPerPixel = 9525.0;
+
+// The anchors of a drawing part with a picture in them. Only pictures directly in an
+// anchor count (a group's pictures have transforms of their own); an alternative
+// content block's fallback repeats its choice and is skipped.
+class TDrawingHandler : public TXmlHandler {
+ public:
+  struct Anchor {
+    TXlsxPicture Picture;
+    std::string Embed;
+  };
+  std::vector<Anchor> Anchors;
+
+  void StartElement(std::string_view name, const TXmlAttributes& a) override {
+    ++depth_;
+    if (fallback_ > 0 || name == "Fallback") {
+      ++fallback_;
+      return;
+    }
+    if (anchor_depth_ == 0) {
+      if (name == "twoCellAnchor" || name == "oneCellAnchor") {
+        anchor_depth_ = depth_;
+        current_ = Anchor();
+        current_.Picture.HasEnd = name == "twoCellAnchor";
+      }
+      return;
+    }
+    const int level = depth_ - anchor_depth_;
+    if (level == 1) {
+      if (name == "from") marker_ = 1;
+      else if (name == "to") marker_ = 2;
+      else if (name == "pic") in_pic_ = true;
+      else if (name == "ext") {
+        double v = 0;
+        if (ParseDouble(a.Get("cx"), v) && v >= 0) current_.Picture.Width = std::min(v / kEmuPerPixel, 1e6);
+        if (ParseDouble(a.Get("cy"), v) && v >= 0) current_.Picture.Height = std::min(v / kEmuPerPixel, 1e6);
+      }
+    } else if (level == 2 && marker_ != 0) {
+      field_ = std::string(name);
+      text_.clear();
+    } else if (in_pic_ && name == "blip" && current_.Embed.empty()) {
+      current_.Embed = std::string(a.Get("embed"));
+    }
+  }
+
+  void EndElement(std::string_view name) override {
+    const int level = depth_ - anchor_depth_;
+    --depth_;
+    if (fallback_ > 0) {
+      --fallback_;
+      return;
+    }
+    if (anchor_depth_ == 0) return;
+    if (level == 0) {
+      anchor_depth_ = 0;
+      if (!current_.Embed.empty() && Anchors.size() < kMaxXlsxPictures) Anchors.push_back(std::move(current_));
+    } else if (level == 1) {
+      if (name == "pic") in_pic_ = false;
+      marker_ = 0;
+    } else if (level == 2 && marker_ != 0) {
+      SetField();
+      field_.clear();
+    }
+  }
+
+  void Text(std::string_view s) override {
+    if (text_.size() < 64) text_.append(s);
+  }
+  bool WantText() const override { return !field_.empty(); }
+
+ private:
+  void SetField() {
+    TXlsxPicture& p = current_.Picture;
+    const bool from = marker_ == 1;
+    double v = 0;
+    if (!ParseDouble(text_, v) || !(v >= 0)) v = 0;
+    if (field_ == "col") (from ? p.Col1 : p.Col2) = int(std::min(v, double(kXlsxMaxCols - 1)));
+    else if (field_ == "row") (from ? p.Row1 : p.Row2) = int(std::min(v, double(kXlsxMaxRows - 1)));
+    else if (field_ == "colOff") (from ? p.ColOff1 : p.ColOff2) = std::min(v / kEmuPerPixel, 1e6);
+    else if (field_ == "rowOff") (from ? p.RowOff1 : p.RowOff2) = std::min(v / kEmuPerPixel, 1e6);
+  }
+
+  int depth_ = 0;
+  int anchor_depth_ = 0;
+  int fallback_ = 0;
+  int marker_ = 0;  // 1 inside <from>, 2 inside <to>
+  bool in_pic_ = false;
+  std::string field_, text_;
+  Anchor current_;
+};
+
+bool StartsWith(const std::vector<std::uint8_t>& b, std::initializer_list<std::uint8_t> sig, std::size_t at = 0) {
+  if (b.size() < at + sig.size()) return false;
+  return std::equal(sig.begin(), sig.end(), b.begin() + std::ptrdiff_t(at));
+}
+
+// The kind of picture file the bytes hold; null for none this program shows.
+const char* PictureKindOf(const std::vector<std::uint8_t>& b) {
+  if (StartsWith(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "png";
+  if (StartsWith(b, {0xFF, 0xD8, 0xFF})) return "jpeg";
+  if (StartsWith(b, {'G', 'I', 'F', '8'})) return "gif";
+  if (StartsWith(b, {'B', 'M'})) return "bmp";
+  if (StartsWith(b, {1, 0, 0, 0}) && StartsWith(b, {' ', 'E', 'M', 'F'}, 40)) return "emf";
+  if (StartsWith(b, {0xD7, 0xCD, 0xC6, 0x9A}) || StartsWith(b, {1, 0, 9, 0}) || StartsWith(b, {2, 0, 9, 0}))
+    return "wmf";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<TXlsxPicture> TXlsxWorkbook::ReadPictures(std::size_t Index, const TXlsxSheetLayout& Layout) const {
+  std::vector<TXlsxPicture> out;
+  if (Index >= sheets_.size() || Layout.DrawingId.empty()) return out;
+  const std::string& sheetPart = sheets_[Index].PartName;
+  std::string drawing;
+  try {
+    for (const auto& rel : ReadRels(zip_, sheetPart))
+      if (rel.Id == Layout.DrawingId && EndsWith(rel.Type, "/drawing")) drawing = ResolveTarget(sheetPart, rel.Target);
+    if (drawing.empty() || !zip_.HasPart(drawing)) return out;
+    TDrawingHandler h;
+    ParsePart(zip_, drawing, h);
+    std::map<std::string, std::string> media;
+    for (const auto& rel : ReadRels(zip_, drawing))
+      if (EndsWith(rel.Type, "/image")) media[rel.Id] = ResolveTarget(drawing, rel.Target);
+    for (auto& anchor : h.Anchors) {
+      auto it = media.find(anchor.Embed);
+      anchor.Picture.Part = it == media.end() ? std::string() : it->second;
+      out.push_back(std::move(anchor.Picture));
+    }
+  } catch (const xls::EExcelException&) {
+    out.clear();  // a drawing that cannot be read brings no pictures
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> TXlsxWorkbook::PictureBytes(const TXlsxPicture& Picture, std::string& Kind) const {
+  if (Picture.Part.empty()) Fail("Not handled");
+  std::vector<std::uint8_t> bytes;
+  zip_.ReadPart(Picture.Part, [&](const char* d, std::size_t n) {
+    if (bytes.size() + n > kMaxXlsxPictureBytes) Fail("Not handled");
+    bytes.insert(bytes.end(), d, d + n);
+  });
+  const char* kind = PictureKindOf(bytes);
+  if (!kind) Fail("Not handled");
+  Kind = kind;
+  return bytes;
 }
 
 }  // namespace xlsx

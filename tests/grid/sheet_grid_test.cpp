@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using grid::TSheetGrid;
@@ -119,5 +121,80 @@ TEST(SheetGrid, SparseStoreAttributesAndContentHandOver) {
   EXPECT_EQ(g.SelectedRow(0), 2);
   EXPECT_EQ(g.SelectedRowCount(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Attributes live beside the text: a cell without any costs nothing, shrinking drops
+// those outside, ClearAll drops all, and a new grid takes them with the content.
+TEST(SheetGridAttributes, SparseCroppedClearedAndTaken) {
+  TSheetGrid g;
+  g.SetColCount(5);
+  g.SetRowCount(5);
+  EXPECT_EQ(g.Attributes().CellCount(), 0u);
+  EXPECT_EQ(g.FontColors(1, 1), grid::clBlack);
+  EXPECT_EQ(g.Colors(1, 1), grid::clWhite);
+  g.SetFontColors(1, 1, 0x0000FF);
+  g.SetFontNames(1, 1, "Arial");
+  g.AddComment(4, 4, "note");
+  g.SetRotated(2, 2, -45);
+  g.SetRowColor(3, 0x00FF00);
+  g.AddNode(3, 2);
+  EXPECT_EQ(g.Attributes().CellCount(), 3u);
+  EXPECT_EQ(g.FontNames(1, 1), "Arial");
+  EXPECT_EQ(g.FontSizes(1, 1), 0);  // set attributes only
+  EXPECT_EQ(g.Rotated(2, 2), -45);
+  EXPECT_THROW(g.AddComment(5, 1, "x"), std::out_of_range);
+  g.SetRowCount(4);
+  g.SetColCount(4);
+  EXPECT_EQ(g.Comment(4, 4), "");
+  EXPECT_EQ(g.Attributes().CellCount(), 2u);
+  EXPECT_EQ(g.RowColor(3), 0x00FF00u);
+  g.SetRowCount(3);
+  EXPECT_FALSE(g.RowColor(3).has_value());
+  EXPECT_TRUE(g.Nodes().empty());
+  TSheetGrid other;
+  other.TakeContent(std::move(g));
+  EXPECT_EQ(other.FontColors(1, 1), 0x0000FFu);
+  other.ClearAll();
+  EXPECT_EQ(other.Attributes().CellCount(), 0u);
+}
+
+struct TypedCase {
+  const char* name;
+  std::function<void(TSheetGrid&)> set;
+  grid::TValueKind kind;
+  double value;
+  const char* text;
+};
+
+class TypedValues : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedValues, KeptWithTheirText) {
+  const TypedCase& c = GetParam();
+  TSheetGrid g;
+  g.SetRowCount(3);
+  c.set(g);
+  ASSERT_TRUE(g.TypedValue(1, 1).has_value());
+  EXPECT_EQ(*g.TypedValue(1, 1), (grid::TTypedValue{c.kind, c.value}));
+  EXPECT_EQ(g.Cells(1, 1), c.text);
+  // Writing text over it drops the typed value.
+  g.SetCells(1, 1, "x");
+  EXPECT_FALSE(g.TypedValue(1, 1).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedValues,
+    ::testing::Values(TypedCase{"Int", [](TSheetGrid& g) { g.SetInts(1, 1, -42); }, grid::vkInt, -42, "-42"},
+                      TypedCase{"Float", [](TSheetGrid& g) { g.SetFloats(1, 1, 0.1 + 0.2); }, grid::vkFloat, 0.1 + 0.2, "0.3"},
+                      TypedCase{"Date", [](TSheetGrid& g) { g.SetDates(1, 1, 45356.75); }, grid::vkDate, 45356.75,
+                                "05/03/2024"},
+                      TypedCase{"Time", [](TSheetGrid& g) { g.SetTimes(1, 1, 0.37855324); }, grid::vkTime, 0.37855324,
+                                "09:05:07"},
+                      // Out of the calendar: the number as it is.
+                      TypedCase{"DateOutOfRange", [](TSheetGrid& g) { g.SetDates(1, 1, 1e12); }, grid::vkDate, 1e12,
+                                "1000000000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Every loadable .xls of the shared corpus, saved as .xlsx by an office suite
 (tests/fixtures/xlsx-from-xls, written by convert_corpus.sh), imports into the same grid
-text as the .xls itself: `xlsdump grid` of both, cell by cell, with the merges.
+text as the .xls itself: `xlsdump grid` of both, cell by cell, with the merges, the grid's
+size, the print orientation and the pictures (cell and kind exactly; the size within a
+few pixels, since the conversion rounds column widths and anchor offsets).
 
 Usage: cross_format.py XLSDUMP CORPUS_DIR CONVERTED_DIR [-v]
 
@@ -18,13 +20,19 @@ DATE14 = ("the conversion writes the built-in short date format as the explicit 
           "id, which this program renders from the locale's short date (mm/dd/YYYY)")
 RECALC = "formula results recalculated by the office suite during the conversion"
 TODAY = "TODAY()/NOW() formulas recalculated on the day of the conversion"
-PICTURES = ("the .xls import places the sheet's pictures (a merged block over their cells, the "
-            "grid grown to reach them); the .xlsx reader does not read drawings")
+PICTURE_BLOCK = ("the conversion rounds column widths and anchor offsets: one picture's end "
+                 "falls a row earlier, so its merged block spans a row less")
+NO_SETUP = ("the .xls has no page setup record, so its print options read as 0, which the .xls "
+            "import takes for landscape; the conversion writes an explicit portrait page setup")
 KNOWN = {
-    "poi__28774.xlsx": PICTURES,
-    "poi__29675.xlsx": PICTURES,
-    "poi__SimpleWithImages.xlsx": PICTURES,
-    "poi__WithEmbeddedObjects.xlsx": PICTURES,
+    "poi__28774.xlsx": PICTURE_BLOCK,
+    "edr__Test_Issue_11573_BlankValues.xlsx": "the conversion moves the picture's anchor offsets inside "
+                                              "a wide column: 6 pixels of 126 at the sheet's 75% zoom",
+    "calamine__biff5-rich-text-string.xlsx": NO_SETUP,
+    "phpss__sample.xlsx": NO_SETUP,
+    "poi__WithEmbeddedObjects.xlsx": "embedded OLE objects: the .xls import places their preview "
+                                     "pictures; the conversion keeps them as OLE objects with a legacy "
+                                     "drawing, which the .xlsx reader does not place",
     "calamine__merged_range.xlsx": "the conversion drops the sheet's last row, which holds no cell "
                                    "(the .xls's sheet extent includes it)",
     "phpss__chartsheet.xlsx": RECALC + " (random numbers)",
@@ -59,7 +67,13 @@ def grid(xlsdump, path):
         r, c, text = json.loads(line)
         cells[(r, c)] = text
     tail = json.loads(lines[-1])
-    return (cells, sorted(map(tuple, tail["merged"])), tail["rows"], tail["cols"]), None
+    return (cells, sorted(map(tuple, tail["merged"])), tail["rows"], tail["cols"],
+            tail.get("orientation"), sorted(map(tuple, tail["pictures"]))), None
+
+
+def same_pictures(a, b, slack=4):
+    return len(a) == len(b) and all(
+        p[:3] == q[:3] and abs(p[3] - q[3]) <= slack and abs(p[4] - q[4]) <= slack for p, q in zip(a, b))
 
 
 def main():
@@ -82,8 +96,12 @@ def main():
                     diffs.append(f"cell {key}: .xls {a[0].get(key, '')!r}, .xlsx {b[0].get(key, '')!r}")
             if a[1] != b[1]:
                 diffs.append(f"merged: .xls {a[1]}, .xlsx {b[1]}")
-            if a[2:] != b[2:]:
-                diffs.append(f"size: .xls {a[2:]}, .xlsx {b[2:]}")
+            if a[2:4] != b[2:4]:
+                diffs.append(f"size: .xls {a[2:4]}, .xlsx {b[2:4]}")
+            if a[4] != b[4]:
+                diffs.append(f"orientation: .xls {a[4]}, .xlsx {b[4]}")
+            if not same_pictures(a[5], b[5]):
+                diffs.append(f"pictures: .xls {a[5]}, .xlsx {b[5]}")
         if not diffs:
             continue
         if name in KNOWN:

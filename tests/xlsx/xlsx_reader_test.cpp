@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "base/excel_exception.h"
 #include "xls/render/format_settings.h"
@@ -384,6 +385,32 @@ TEST(XlsxCorpus, ReadsStrictFilesTheIndependentReaderCannot) {
   EXPECT_EQ(layout.Merged[1].Top, 1);
   EXPECT_EQ(layout.Merged[1].Bottom, 5);
   EXPECT_EQ(layout.Merged[1].Left, 2);
+}
+
+// Formula texts as stored, kept only when asked for; the cached result is the value.
+TEST(XlsxSheet, KeepsFormulaTextsAsStoredWhenAsked) {
+  TXlsxWorkbook book(BuildZip(Workbook(
+      "<sheetData><row r=\"1\">"
+      "<c r=\"A1\"><f>SUM(B1:C1)&amp;\"x\"</f><v>3</v></c>"
+      "<c r=\"B1\"><f t=\"shared\" ref=\"B1:C1\" si=\"0\">A1*2</f><v>6</v></c>"
+      "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>12</v></c>"
+      "<c r=\"D1\"><f t=\"array\" ref=\"D1:D2\">TRANSPOSE(A1:B1)</f><v>3</v></c>"
+      "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1:E2\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>1</v></c>"
+      "<c r=\"F1\"><v>5</v></c></row></sheetData>")));
+  std::vector<std::tuple<std::string, xlsx::TXlsxFormulaKind, double>> got;
+  book.ReadSheet(0, [&](const TXlsxCell& c) {
+    if (c.IsFormula) got.emplace_back(c.Formula, c.FormulaKind, c.Number);
+  }, true);
+  using K = xlsx::TXlsxFormulaKind;
+  EXPECT_EQ(got, (std::vector<std::tuple<std::string, K, double>>{{"SUM(B1:C1)&\"x\"", K::fkNormal, 3},
+                                                                   {"A1*2", K::fkShared, 6},
+                                                                   {"", K::fkShared, 12},
+                                                                   {"TRANSPOSE(A1:B1)", K::fkArray, 3},
+                                                                   {"TABLE(,A1)", K::fkDataTable, 1}}));
+  // Without asking, the texts are not kept.
+  bool any = false;
+  book.ReadSheet(0, [&](const TXlsxCell& c) { any = any || !c.Formula.empty(); });
+  EXPECT_FALSE(any);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "xls/access/xls_file.h"
 #include "xls/records/record_bytes.h"
 #include "xls/book/references.h"
+#include "xls/render/format_render.h"
 #include "base/byte_stream.h"
 #include "base/excel_exception.h"
 #include "base/text.h"
@@ -59,6 +60,14 @@ std::string UpperExtension(const std::string& name) {
   for (char& c : ext)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return ext;
+}
+
+bool IsPaletteIndex(int index) { return index >= 1 && index <= 56; }
+
+// White without a fill, else the fill's foreground colour when it is in the palette.
+std::uint32_t BackgroundColor(TExcelFile& Workbook, const TVntFormat& Format) {
+  if (Format.FillPattern.Pattern == 1 || !IsPaletteIndex(Format.FillPattern.FgColorIndex)) return grid::clWhite;
+  return Workbook.GetColorPalette(Format.FillPattern.FgColorIndex);
 }
 
 const char* PictureKind(TXlsImgTypes t) {
@@ -235,12 +244,24 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       Target.SetColWidths(GC + c - XC, Round(Workbook.GetColumnWidth(c) / kWidthUnitsPerPixel * z) + offset.X);
   }
 
+  const bool props = Options.ImportCellProperties;
+  if (props)
+    for (int r = XR; r <= L; ++r) {
+      const int f = Workbook.GetRowFormat(r);
+      if (f < 0) continue;
+      const TVntFormat& format = Workbook.GetFormatList(f);
+      Target.SetRowColor(GR + r - XR, BackgroundColor(Workbook, format));
+      if (IsPaletteIndex(format.Font.ColorIndex))
+        Target.SetRowFontColor(GR + r - XR, Workbook.GetColorPalette(format.Font.ColorIndex));
+    }
+
+  const bool dates1904 = Workbook.Options1904Dates();
   for (int r = XR; r <= L; ++r) {
     const int gr = GR + r - XR;
     // A row without cells renders every cell empty; only its merges matter.
     const bool rowHasCells = Workbook.ColIndexCount(r) > 0;
     // With text only imported, a row without cells and merges writes nothing.
-    const bool walk = rowHasCells || Options.ImportCellProperties || Workbook.RowHasMergedCells(r);
+    const bool walk = rowHasCells || props || Options.ImportLockedCellsAsReadonly || Workbook.RowHasMergedCells(r);
     const int rowFormat = walk ? Workbook.GetRowFormat(r) : 0;
     for (int c = XC; walk && c <= K; ++c) {
       const int gc = GC + c - XC;
@@ -260,7 +281,10 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       }
       const TVntFormat& format = Workbook.GetFormatList(xf);
 
-      if (Options.ImportCellProperties) {
+      if (Options.ImportLockedCellsAsReadonly) Target.SetReadOnly(gc, gr, format.Locked);
+      if (props) ImportCellProperties(Workbook, format, Target, gc, gr, z);
+
+      if (props) {
         grid::TAlignment a = grid::taRightJustify;
         switch (format.HAlignment) {
           case fha_left: a = grid::taLeftJustify; break;
@@ -271,18 +295,95 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
             else if (std::holds_alternative<std::string>(v.Value)) a = grid::taLeftJustify;
         }
         if (Options.ImportFormulas && v.IsFormula) {
-          const std::string formula = Workbook.GetCellFormula(r, c);
-          if (!formula.empty() && formula[0] == '=') v.Value = formula;
+          std::string formula = Workbook.GetCellFormula(r, c);
+          if (!formula.empty() && formula[0] == '=') v.Value = std::move(formula);
         }
         Target.SetAlignments(gc, gr, a);
       }
 
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
-      std::uint32_t colour = 0;
+      std::uint32_t colour = props ? Target.FontColors(gc, gr) : grid::clBlack;
+      const bool number = std::holds_alternative<double>(v.Value);
+      const double value = number ? std::get<double>(v.Value) : 0.0;
       std::string text = Workbook.FormatValue1904(ToVar(std::move(v.Value)), format.Format, colour);
+      if (props) Target.SetFontColors(gc, gr, colour);
+
+      if (!Options.ImportCellFormats && number) {
+        bool hasDate = false, hasTime = false;
+        IsDateTimeFormat(format.Format, hasDate, hasTime, Settings);
+        const double serial = value + (dates1904 ? 1462 : 0);
+        if (hasDate && !hasTime) {
+          Target.SetDates(gc, gr, serial);
+          continue;
+        }
+        if (hasTime && !hasDate) {
+          Target.SetTimes(gc, gr, serial);
+          continue;
+        }
+        if (!hasDate && !hasTime) {
+          Target.SetFloats(gc, gr, value);
+          continue;
+        }
+        Target.SetCells(gc, gr, std::move(text));  // a date and a time: the text as rendered
+        continue;
+      }
+      if (!Options.ImportCellFormats) {
+        Target.SetCells(gc, gr, std::move(text));
+        continue;
+      }
       Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text)));
     }
+    if (props) {
+      const int comments = Workbook.GetCommentsCount(r);
+      for (int i = 0; i < comments; ++i) {
+        const int gc = GC + Workbook.GetCommentColumn(r, i) - XC;
+        // A comment outside the imported columns has no cell to go to.
+        if (gc >= GC && gc < Target.ColCount()) Target.AddComment(gc, gr, Workbook.GetCommentText(r, i));
+      }
+    }
     if (OnProgress) OnProgress(FWorkSheet, FWorkSheetNum, r - XR, L - XR);
+  }
+
+  if (props) ImportOutline(Workbook, Target, L);
+}
+
+void TXlsGridImport::ImportCellProperties(TExcelFile& Workbook, const TVntFormat& Format, grid::TSheetGrid& Target,
+                                          int gc, int gr, double z) {
+  const TVntFont& font = Format.Font;
+  Target.SetFontColors(gc, gr, IsPaletteIndex(font.ColorIndex) ? Workbook.GetColorPalette(font.ColorIndex) : grid::clBlack);
+  Target.SetFontSizes(gc, gr, static_cast<int>(font.Size20 / 20.0 * z));
+  Target.SetFontNames(gc, gr, font.Name);
+  grid::TFontStyles styles;
+  if (font.Style.Has(flsBold)) styles.Include(grid::fsBold);
+  if (font.Style.Has(flsItalic)) styles.Include(grid::fsItalic);
+  if (font.Style.Has(flsStrikeOut)) styles.Include(grid::fsStrikeOut);
+  if (font.Underline != fu_None) styles.Include(grid::fsUnderline);
+  if (!styles.Empty()) Target.SetFontStyles(gc, gr, styles);
+  Target.SetColors(gc, gr, BackgroundColor(Workbook, Format));
+  // 1..90 turn counter-clockwise; 91..180 clockwise by rotation - 90. 255 (stacked
+  // letters) is not a rotation.
+  if (Format.Rotation >= 1 && Format.Rotation <= 90) Target.SetRotated(gc, gr, Format.Rotation);
+  else if (Format.Rotation >= 91 && Format.Rotation <= 180) Target.SetRotated(gc, gr, 90 - Format.Rotation);
+}
+
+// Outline groups: for each level, every run of rows at that level or deeper becomes a
+// node on the row above it spanning the run.
+void TXlsGridImport::ImportOutline(TExcelFile& Workbook, grid::TSheetGrid& Target, int L) {
+  const int XR = FXlsStartRow;
+  std::vector<int> levels;
+  for (int r = XR; r <= L; ++r) levels.push_back(Workbook.GetRowOutlineLevel(r));
+  for (int level = 1; level <= 7; ++level) {
+    int r = XR;
+    while (r <= L) {
+      if (levels[std::size_t(r - XR)] != level) {
+        ++r;
+        continue;
+      }
+      const int first = r;
+      while (r <= L && levels[std::size_t(r - XR)] >= level) ++r;
+      // The sheet row number is the grid row number here, as the grid keeps nodes.
+      if (first - 1 < Target.RowCount()) Target.AddNode(first - 1, r - first + 1);
+    }
   }
 }
 

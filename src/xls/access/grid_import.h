@@ -13,6 +13,7 @@
 
 #include "grid/sheet_grid.h"
 #include "xls/render/format_settings.h"
+#include "xls/sheet/vnt_format.h"
 
 namespace xls {
 
@@ -112,6 +113,9 @@ class TXlsGridImport {
   void Import(const std::string& FileName, int SheetNumber, const std::string& SheetName);
   void Open(TExcelFile& Workbook, const std::string& FileName);
   void ImportPictures(TExcelFile& Workbook, grid::TSheetGrid& Target, double Zoom);
+  void ImportCellProperties(TExcelFile& Workbook, const TVntFormat& Format, grid::TSheetGrid& Target, int gc, int gr,
+                            double z);
+  void ImportOutline(TExcelFile& Workbook, grid::TSheetGrid& Target, int L);
 
   int FGridStartRow = 1;
   int FGridStartCol = 1;

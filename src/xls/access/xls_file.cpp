@@ -1,5 +1,7 @@
 #include "xls/access/xls_file.h"
 
+#include "xls/access/xls_adapter.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -94,6 +96,9 @@ struct TXLSFile::TSheetIndex {
 };
 
 TXLSFile::TXLSFile(const TFormatSettings* Settings) : FSettings(Settings) {}
+TXLSFile::TXLSFile(TXLSAdapter* Adapter, const TFormatSettings* Settings) : TXLSFile(Adapter, false, Settings) {}
+TXLSFile::TXLSFile(TXLSAdapter* Adapter, bool aAllowOverwritingFiles, const TFormatSettings* Settings)
+    : AllowOverwritingFiles(aAllowOverwritingFiles), FAdapter(Adapter), FSettings(Settings) {}
 TXLSFile::~TXLSFile() = default;
 
 void TXLSFile::Connect() {
@@ -112,8 +117,18 @@ void TXLSFile::ResetCaches() {
   FIndex.reset();
 }
 
-void TXLSFile::OpenFile(const std::string& FileName) {
-  TFileStream in(FileName, TFileStream::Mode::ReadOnly);
+void TXLSFile::OpenFile(const std::string& FileName) { OpenFileAndOrSearch(FileName, false); }
+
+void TXLSFile::OpenFileAndSearch(const std::string& FileName) { OpenFileAndOrSearch(FileName, true); }
+
+void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
+  if (FAdapter && FAdapter->TemplateStore) {
+    TMemoryStream in(FAdapter->TemplateStore->GetStoredFile(FileName));
+    LoadFromStream(in);
+    return;
+  }
+  const std::string path = Search && FAdapter ? FindFileOnBasePath(FAdapter->BasePathToOpen, FileName) : FileName;
+  TFileStream in(path, TFileStream::Mode::ReadOnly);
   LoadFromStream(in);
 }
 
@@ -127,6 +142,7 @@ void TXLSFile::LoadFromStream(TStream& Stream) {
   // never copies them, so a conversion neither holds the file in memory twice nor
   // fails on a damaged stream it does not use.
   FActiveSheet = FWorkbook->GetActiveSheet() + 1;
+  IsFileModified = false;
 }
 
 int TXLSFile::SheetCount() { return FWorkbook ? static_cast<int>(FWorkbook->FSheets.Count()) : 0; }
@@ -491,6 +507,317 @@ void TXLSFile::GetPicture(int Row, int aPos, TStream* Pic, TXlsImgTypes& PicType
   Anchor.Col2 = Plus1(Anchor.Col2);
   Anchor.Row1 = Plus1(Anchor.Row1);
   Anchor.Row2 = Plus1(Anchor.Row2);
+}
+
+}  // namespace xls
+
+namespace xls {
+
+// ---- defined names ----
+
+const TNameRecord& TXLSFile::Name(int index, const char* aProperty) const {
+  const int count = FWorkbook ? static_cast<int>(FWorkbook->FGlobals->FNames.Count()) : 0;
+  if (index < 1 || index > count) FailIndex(index, aProperty, 1, count);
+  return *FWorkbook->FGlobals->FNames[std::size_t(index - 1)];
+}
+
+int TXLSFile::GetExcelNameCount() { return FWorkbook ? static_cast<int>(FWorkbook->FGlobals->FNames.Count()) : 0; }
+std::string TXLSFile::GetRangeName(int index) { return ToUtf8(Name(index, "RangeName").Name()); }
+int TXLSFile::GetRangeR1(int index) { return Name(index, "RangeR1").GetR1() + 1; }
+int TXLSFile::GetRangeR2(int index) { return Name(index, "RangeR2").GetR2() + 1; }
+int TXLSFile::GetRangeC1(int index) { return Name(index, "RangeC1").GetC1() + 1; }
+int TXLSFile::GetRangeC2(int index) { return Name(index, "RangeC2").GetC2() + 1; }
+int TXLSFile::GetRangeSheet(int index) { return Name(index, "RangeSheet").RangeSheet() + 1; }
+
+std::string TXLSFile::GetActiveSheetCodeName() {
+  TSheet* s = Sheet();
+  return s && s->FCodeName ? ToUtf8(s->FCodeName->Value()) : std::string();
+}
+
+// ---- block and cell data ----
+
+void TXLSFile::SetBounds(int aRangePos) {
+  const TNameRecord& name = Name(aRangePos, "RangePos");
+  // A name that is not a cell area leaves the window at the first column.
+  FirstColumn = std::max(0, name.GetC1());
+  LastColumn = std::max(FirstColumn, name.GetC2());
+}
+
+int TXLSFile::CellCount(int aRow) {
+  TWorkSheet* ws = WorkSheet();
+  if (!ws || aRow < 1 || std::size_t(aRow - 1) >= ws->FCells.FCellList.Count()) return 0;
+  return LastColumn - FirstColumn + 1;
+}
+
+TXlsCellValue TXLSFile::GetCellDataX(int aRow, int aColOffset) {
+  TXlsCellValue v;
+  if (TWorkSheet* ws = WorkSheet()) ws->FCells.FCellList.GetValue(aRow - 1, aColOffset + FirstColumn, v);
+  return v;
+}
+
+TCellVariant TXLSFile::GetCellData(int aRow, int aColOffset) { return GetCellDataX(aRow, aColOffset).Value; }
+
+void TXLSFile::GetCellDataX2(int aRow, int aColOffset, TXlsCellValue& v, TRTFRunList& RTFRuns) {
+  v = TXlsCellValue{};
+  RTFRuns.clear();
+  TWorkSheet* ws = WorkSheet();
+  if (!ws) return;
+  ws->FCells.FCellList.GetValueX2(aRow - 1, aColOffset + FirstColumn, &RTFRuns, v);
+  for (TRTFRun& r : RTFRuns) ++r.FirstChar;
+}
+
+void TXLSFile::GetCellValueX2(int aRow, int aCol, TXlsCellValue& v, TRTFRunList& RTFRuns) {
+  GetCellDataX2(aRow, aCol - FirstColumn - 1, v, RTFRuns);
+}
+
+int TXLSFile::ColIndex(int Row, int Col) {
+  if (ColIndexCount(Row) == 0) return 0;
+  const TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
+  std::size_t i = 0;
+  row.Find(Col - 1, i);
+  return static_cast<int>(i) + 1;
+}
+
+// ---- lists ----
+
+std::vector<bool> TXLSFile::GetUsedPaletteColors() {
+  std::vector<bool> used(kPaletteSlots, false);
+  auto mark = [&](int index) {
+    if (index >= 1 && index < kPaletteSlots) used[std::size_t(index)] = true;
+  };
+  if (!FWorkbook) return used;
+  const TWorkbookGlobals& g = *FWorkbook->FGlobals;
+  for (std::size_t i = 0; i < g.FFonts.Count(); ++i) mark(g.FFonts[i]->VntFont().ColorIndex);
+  for (int i = 0; i < FormatListCount(); ++i) {
+    const TVntFormat& f = GetFormatList(i);
+    mark(f.Font.ColorIndex);
+    mark(f.FillPattern.FgColorIndex);
+    mark(f.FillPattern.BgColorIndex);
+    for (const TVntOneBorder* b : {&f.Borders.Left, &f.Borders.Right, &f.Borders.Top, &f.Borders.Bottom,
+                                   &f.Borders.Diagonal})
+      mark(b->ColorIndex);
+  }
+  return used;
+}
+
+// ---- hyperlinks ----
+
+int TXLSFile::HyperLinkCount() {
+  TWorkSheet* ws = WorkSheet();
+  return ws ? static_cast<int>(ws->HyperLinkCount()) : 0;
+}
+
+std::size_t TXLSFile::HyperLinkAt(int HyperLinkIndex) {
+  const int count = HyperLinkCount();
+  if (HyperLinkIndex < 1 || HyperLinkIndex > count) FailIndex(HyperLinkIndex, "HyperLinkIndex", 1, count);
+  return std::size_t(HyperLinkIndex - 1);
+}
+
+THyperLink TXLSFile::GetHyperLink(int HyperLinkIndex) {
+  const std::size_t i = HyperLinkAt(HyperLinkIndex);
+  return WorkSheet()->GetHyperLink(i);
+}
+
+TXlsCellRange TXLSFile::GetHyperLinkCellRange(int HyperLinkIndex) {
+  const std::size_t i = HyperLinkAt(HyperLinkIndex);
+  const TXlsCellRange r = WorkSheet()->GetHyperLinkCellRange(i);
+  return {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+}
+
+// ---- page breaks, panes, autofilter ----
+
+bool TXLSFile::HasHPageBreak(int aRow) {
+  TWorkSheet* ws = WorkSheet();
+  // A break is stored at the first row below it, which is aRow counted from 0.
+  return ws && ws->HasHPageBreak(aRow);
+}
+
+bool TXLSFile::HasVPageBreak(int aCol) {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->HasVPageBreak(aCol);
+}
+
+void TXLSFile::GetFrozenPanes(int& Row, int& Col) {
+  Row = Col = 1;
+  TWorkSheet* ws = WorkSheet();
+  if (!ws || !ws->FWindow2 || !ws->FPane || !ws->FWindow2->GetFrozenPanes()) return;
+  // Frozen panes keep the number of frozen columns at 0 and of frozen rows at 2.
+  Col = ws->FPane->GetU16(0) + 1;
+  Row = ws->FPane->GetU16(2) + 1;
+}
+
+void TXLSFile::GetSplitWindow(int& xOffset, int& yOffset) {
+  xOffset = yOffset = 0;
+  TWorkSheet* ws = WorkSheet();
+  if (!ws || !ws->FPane || (ws->FWindow2 && ws->FWindow2->GetFrozenPanes())) return;
+  xOffset = ws->FPane->GetU16(0);
+  yOffset = ws->FPane->GetU16(2);
+}
+
+bool TXLSFile::AutoFilterRange(TXlsCellRange& Range) {
+  TWorkSheet* ws = WorkSheet();
+  if (!ws) return false;
+  // The filter range is the sheet's built-in name _FilterDatabase (code 0x0D).
+  const TNameRecordList& names = FWorkbook->FGlobals->FNames;
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    const TNameRecord& n = *names[i];
+    if (!(n.GetU16(0) & 0x0020) || n.RangeSheet() != FActiveSheet - 1 || n.Name() != u"\x0D") continue;
+    const int r1 = n.GetR1(), r2 = n.GetR2(), c1 = n.GetC1(), c2 = n.GetC2();
+    if (r1 < 0 || c1 < 0) continue;
+    Range = {c1, r1, c2, r2};
+    return true;
+  }
+  return false;
+}
+
+bool TXLSFile::HasAutoFilter() {
+  TWorkSheet* ws = WorkSheet();
+  TXlsCellRange r;
+  return ws && (ws->FAutoFilterInfo || AutoFilterRange(r));
+}
+
+bool TXLSFile::HasAutoFilter(int Row, int Col) {
+  TXlsCellRange r;
+  return AutoFilterRange(r) && Row - 1 == r.Top && Col - 1 >= r.Left && Col - 1 <= r.Right;
+}
+
+TXlsCellRange TXLSFile::GetAutoFilterRange() {
+  TXlsCellRange r;
+  if (!AutoFilterRange(r)) return {-1, -1, -1, -1};
+  return {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+}
+
+// ---- sheet settings ----
+
+std::string TXLSFile::PageHeader() {
+  TSheet* s = Sheet();
+  return s && s->FPageHeader ? ToUtf8(s->FPageHeader->Text()) : std::string();
+}
+
+std::string TXLSFile::PageFooter() {
+  TSheet* s = Sheet();
+  return s && s->FPageFooter ? ToUtf8(s->FPageFooter->Text()) : std::string();
+}
+
+TXlsMargins TXLSFile::Margins() {
+  // What a sheet without margin records prints with.
+  TXlsMargins m{0.75L, 1.0L, 0.75L, 1.0L, 0.5L, 0.5L};
+  TSheet* s = Sheet();
+  if (!s) return m;
+  if (s->FLeftMargin) m.Left = s->FLeftMargin->GetValue();
+  if (s->FTopMargin) m.Top = s->FTopMargin->GetValue();
+  if (s->FRightMargin) m.Right = s->FRightMargin->GetValue();
+  if (s->FBottomMargin) m.Bottom = s->FBottomMargin->GetValue();
+  if (s->FSetup) {
+    m.Header = s->FSetup->GetHeaderMargin();
+    m.Footer = s->FSetup->GetFooterMargin();
+  }
+  return m;
+}
+
+bool TXLSFile::PrintGridLines() {
+  TWorkSheet* ws = WorkSheet();
+  if (!ws) return true;
+  return ws->FPrintGridLines && ws->FPrintGridLines->GetValue();
+}
+
+int TXLSFile::PrintNumberOfHorizontalPages() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetFitWidth() : 1;
+}
+
+int TXLSFile::PrintNumberOfVerticalPages() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetFitHeight() : 1;
+}
+
+int TXLSFile::PrintScale() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetScale() : 100;
+}
+
+bool TXLSFile::PrintToFit() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FWSBool && ws->FWSBool->GetFitToPage();
+}
+
+bool TXLSFile::PrintHCentered() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FHCenter && ws->FHCenter->GetCentered();
+}
+
+bool TXLSFile::PrintVCentered() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FVCenter && ws->FVCenter->GetCentered();
+}
+
+int TXLSFile::PrintCopies() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetCopies() : 1;
+}
+
+int TXLSFile::PrintPaperSize() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetPaperSize() : 0;
+}
+
+int TXLSFile::PrintXResolution() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetHResolution() : 600;
+}
+
+int TXLSFile::PrintYResolution() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FSetup ? ws->FSetup->GetVResolution() : 600;
+}
+
+TPrinterDriverSettings TXLSFile::PrinterDriverSettings() {
+  TPrinterDriverSettings p;
+  TWorkSheet* ws = WorkSheet();
+  if (!ws || !ws->FPrinterDriverSettings) return p;
+  const TPlsRecord& pls = *ws->FPrinterDriverSettings;
+  // The block runs on into the record's CONTINUE chain.
+  TByteCursor c = pls.Cursor();
+  p.OperatingEnviroment = c.U16();
+  const std::size_t left = c.Left();
+  const std::uint8_t* rest = c.Bytes(left);
+  p.Data.assign(rest, rest + left);
+  for (const TBaseRecord* k = pls.Continue.get(); k; k = k->Continue.get())
+    p.Data.insert(p.Data.end(), k->Data.begin(), k->Data.end());
+  return p;
+}
+
+bool TXLSFile::IsXltTemplate() { return FWorkbook && FWorkbook->GetIsXltTemplate(); }
+
+// ---- workbook options ----
+
+bool TXLSFile::OptionsR1C1() {
+  if (!FWorkbook) return false;
+  for (std::size_t i = 0; i < FWorkbook->FSheets.Count(); ++i)
+    if (FWorkbook->IsWorksheet(i)) {
+      const TSheet* s = FWorkbook->FSheets[i];
+      return s->FRefMode && s->FRefMode->GetIsR1C1();
+    }
+  return false;
+}
+
+bool TXLSFile::OptionsSaveExternalLinkValues() { return FWorkbook && FWorkbook->FGlobals->GetSaveExternalLinkValues(); }
+
+bool TXLSFile::OptionsPrecisionAsDisplayed() { return FWorkbook && FWorkbook->FGlobals->GetPrecisionAsDisplayed(); }
+
+bool TXLSFile::OutlineSummaryColsRightOfDetail() {
+  TWorkSheet* ws = WorkSheet();
+  return !ws || !ws->FWSBool || ws->FWSBool->GetOutlineSummaryColsRightOfDetail();
+}
+
+bool TXLSFile::OutlineSummaryRowsBelowDetail() {
+  TWorkSheet* ws = WorkSheet();
+  return !ws || !ws->FWSBool || ws->FWSBool->GetOutlineSummaryRowsBelowDetail();
+}
+
+bool TXLSFile::OutlineAutomaticStyles() {
+  TWorkSheet* ws = WorkSheet();
+  return ws && ws->FWSBool && ws->FWSBool->GetOutlineAutomaticStyles();
 }
 
 }  // namespace xls

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "../sheet/sheet_test_util.h"
 #include "base/excel_exception.h"
@@ -460,3 +463,163 @@ TEST(GridImport, CorpusFilesImportOrAreRefusedWithTheLoadersMessage) {
 }
 
 }  // namespace
+
+// ---- cell properties, read-only cells and typed values ----
+
+namespace props {
+
+struct Options {
+  bool properties = true;
+  bool formats = true;
+  bool locked = false;
+};
+
+grid::TSheetGrid Imported(const std::string& file, Options o) {
+  grid::TSheetGrid g;
+  xls::TXlsGridImport import;
+  import.Grid = &g;
+  import.Settings = &xls::TFormatSettings::English();
+  import.Options.ImportCellProperties = o.properties;
+  import.Options.ImportCellFormats = o.formats;
+  import.Options.ImportLockedCellsAsReadonly = o.locked;
+  import.XLSImport(file);
+  return g;
+}
+
+std::string Hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", v);
+  return buf;
+}
+
+std::string Styles(grid::TFontStyles s) {
+  std::string out;
+  for (auto [st, c] : {std::pair{grid::fsBold, 'B'}, {grid::fsItalic, 'I'}, {grid::fsUnderline, 'U'}, {grid::fsStrikeOut, 'S'}})
+    if (s.Has(st)) out += c;
+  return out;
+}
+
+const char* Align(grid::TAlignment a) { return a == grid::taLeftJustify ? "left" : a == grid::taCenter ? "center" : "right"; }
+
+std::string Typed(const grid::TSheetGrid& g, int c, int r) {
+  const auto v = g.TypedValue(c, r);
+  if (!v) return "text " + g.Cells(c, r);
+  const char* kind[] = {"int", "float", "date", "time"};
+  std::ostringstream out;
+  out << kind[v->Kind] << " " << v->Value << " " << g.Cells(c, r);
+  return out.str();
+}
+
+struct Case {
+  const char* name;
+  const char* file;
+  Options options;
+  std::function<std::string(const grid::TSheetGrid&)> read;
+  std::string expected;
+};
+
+class CellProperties : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CellProperties, ImportedIntoTheGrid) {
+  const Case& c = GetParam();
+  const grid::TSheetGrid g = Imported(Fixture(c.file), c.options);
+  EXPECT_EQ(c.read(g), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellProperties,
+    ::testing::Values(
+        // Font of A1: red, 12 points, bold Times New Roman, no fill.
+        Case{"Font", "props.xls", {},
+             [](const grid::TSheetGrid& g) {
+               return Hex(g.FontColors(1, 1)) + " " + std::to_string(g.FontSizes(1, 1)) + " " + g.FontNames(1, 1) + " " +
+                      Styles(g.FontStyles(1, 1)) + " " + Hex(g.Colors(1, 1));
+             },
+             "0000FF 12 Times New Roman B FFFFFF"},
+        // Sizes follow the sheet's zoom (200 %): the 10-point title shows at 20.
+        Case{"FontSizeTimesZoom", "contacts.xls", {}, [](const grid::TSheetGrid& g) { return std::to_string(g.FontSizes(1, 1)); },
+             "20"},
+        Case{"UnderlineItalicStrikeOut", "props.xls", {}, [](const grid::TSheetGrid& g) { return Styles(g.FontStyles(7, 1)); },
+             "IUS"},
+        // A solid yellow fill; an automatic font colour shows black.
+        Case{"Fill", "props.xls", {},
+             [](const grid::TSheetGrid& g) { return Hex(g.Colors(2, 1)) + " " + Hex(g.FontColors(2, 1)); }, "00FFFF 000000"},
+        // By format where it says left, centre or right, else by the kind of value.
+        Case{"Alignments", "props.xls", {},
+             [](const grid::TSheetGrid& g) {
+               std::string out;
+               for (auto [c, r] : {std::pair{2, 1}, {3, 1}, {4, 1}, {3, 2}, {4, 2}, {6, 2}})
+                 out += std::string(Align(g.Alignments(c, r))) + " ";
+               return out;
+             },
+             "center center left right right right "},
+        Case{"Rotation", "props.xls", {},
+             [](const grid::TSheetGrid& g) {
+               return std::to_string(g.Rotated(5, 1)) + " " + std::to_string(g.Rotated(6, 1)) + " " +
+                      std::to_string(g.Rotated(1, 1));
+             },
+             "45 -45 0"},
+        // The colour of the format's [Red] section.
+        Case{"FormatColour", "props.xls", {},
+             [](const grid::TSheetGrid& g) { return g.Cells(2, 2) + " " + Hex(g.FontColors(2, 2)); }, "-5 0000FF"},
+        Case{"FormulaText", "props.xls", {}, [](const grid::TSheetGrid& g) { return g.Cells(1, 2); }, "=B1*2"},
+        Case{"FormulaResultWithoutProperties", "props.xls", {false}, [](const grid::TSheetGrid& g) { return g.Cells(1, 2); },
+             ""},
+        // Row 4 has a format of its own: light green fill, blue font.
+        Case{"RowFormat", "props.xls", {},
+             [](const grid::TSheetGrid& g) {
+               return Hex(g.RowColor(4).value_or(1)) + " " + Hex(g.RowFontColor(4).value_or(1)) + " " +
+                      std::to_string(g.RowColor(3).has_value());
+             },
+             "CCFFCC FF0000 0"},
+        // Rows 6-8 at level 1 with row 7 at level 2: a node on the row above each run.
+        Case{"OutlineNodes", "props.xls", {},
+             [](const grid::TSheetGrid& g) {
+               std::string out;
+               for (const grid::TOutlineNode& n : g.Nodes()) out += std::to_string(n.Row) + "+" + std::to_string(n.Span) + " ";
+               return out;
+             },
+             "5+4 6+2 "},
+        Case{"LockedCellsReadOnly", "props.xls", {false, true, true},
+             [](const grid::TSheetGrid& g) {
+               return std::to_string(g.ReadOnly(1, 1)) + std::to_string(g.ReadOnly(5, 2)) + std::to_string(g.ReadOnly(7, 10));
+             },
+             "101"},
+        // Typed values: numbers by their format's date and time parts.
+        Case{"TypedValues", "props.xls", {false, false},
+             [](const grid::TSheetGrid& g) {
+               return Typed(g, 1, 3) + " | " + Typed(g, 2, 3) + " | " + Typed(g, 3, 3) + " | " + Typed(g, 4, 3) + " | " +
+                      Typed(g, 1, 1) + " | " + Typed(g, 3, 1);
+             },
+             "float 12 12 | date 45356 05/03/2024 | time 0.378553 09:05:07 | text 05/03/2024 14:30 | "
+             "text Rouge gras | text TRUE"},
+        // A 1904 workbook's dates are counted from 1900 in the grid.
+        Case{"TypedDate1904", "dates1904.xls", {false, false}, [](const grid::TSheetGrid& g) { return Typed(g, 1, 1); },
+             "date 45356 05/03/2024"},
+        // Off (as the window imports): no attribute at all, only text.
+        Case{"NothingWithoutProperties", "props.xls", {false},
+             [](const grid::TSheetGrid& g) {
+               return std::to_string(g.Attributes().CellCount()) + " " + std::to_string(g.Nodes().size()) + " " +
+                      std::to_string(g.RowColor(4).has_value());
+             },
+             "0 0 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Comments go to their cells, as the access layer reports them.
+TEST(CellPropertiesComments, AddedAtTheirCells) {
+  const std::string path = std::string(X2V_CORPUS_DIR) + "/files/poi__SimpleWithComments.xls";
+  grid::TSheetGrid g = Imported(path, {});
+  xls::TXLSFile f(&xls::TFormatSettings::English());
+  f.Connect();
+  f.OpenFile(path);
+  f.SetActiveSheet(1);
+  int found = 0;
+  for (int r = 1; r <= f.MaxRow(); ++r)
+    for (int i = 0; i < f.GetCommentsCount(r); ++i, ++found)
+      EXPECT_EQ(g.Comment(f.GetCommentColumn(r, i), r), f.GetCommentText(r, i)) << r;
+  EXPECT_GT(found, 0);
+  f.Disconnect();
+  EXPECT_EQ(Imported(path, {false}).Comment(1, 1), "");
+}
+
+}  // namespace props

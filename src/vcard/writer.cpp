@@ -187,7 +187,8 @@ std::string Two(int v) {
 // Builds one card; every line but the last ends with LF.
 class TCardBuilder {
  public:
-  explicit TCardBuilder(const TVersionForm& form) : form_(form) {}
+  // Room for a usual card at once, rather than growing line by line.
+  explicit TCardBuilder(const TVersionForm& form) : form_(form) { out_.reserve(1024); }
 
   void Line(std::string_view text) {
     out_ += text;
@@ -517,9 +518,8 @@ void TvCard::SaveToFile(const std::string& file_name) {
   // Each card goes to the file as soon as it is made.
   ReplaceFileContent(file_name, [&](const TFileWrite& write) {
     for (int i = 0; i < vContacts.Count(); ++i) {
-      std::string text = ContactToString(vContacts[i]);
-      text += "\r\n";
-      write(text);
+      write(ContactToString(vContacts[i]));
+      write("\r\n");
     }
   });
 }
@@ -531,9 +531,8 @@ int TvCard::SaveToFile(const std::string& file_name, const std::function<bool(Tv
     while (true) {
       scratch.Clear();
       if (!Next(scratch.Add())) break;
-      std::string text = ContactToString(scratch[0]);
-      text += "\r\n";
-      write(text);
+      write(ContactToString(scratch[0]));
+      write("\r\n");
       ++count;
     }
   });

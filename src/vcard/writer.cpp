@@ -100,6 +100,8 @@ std::string AddressText(std::string_view s) {
 // list and structured values (N, ORG, ADR, CATEGORIES) only where the writer meant it.
 // Line breaks are left to TCardBuilder::Property.
 std::string TextValue(std::string_view s) {
+  const auto special = [](char c) { return c == '\\' || c == ',' || c == ';'; };
+  if (std::none_of(s.begin(), s.end(), special)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 4);
   for (char c : s) {

@@ -34,8 +34,6 @@ void ReadAll(std::vector<std::uint8_t> bytes) {
   if (!book.Sheets().empty()) xlsx::ImportXlsxSheet(book, "", g, &xls::TFormatSettings::English(), 1 << 20);
 }
 
-}  // namespace
-
 // Writes the events of a part as text, to compare two readings of it.
 class TTranscript : public xlsx::TXmlHandler {
  public:

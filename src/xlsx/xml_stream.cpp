@@ -614,7 +614,7 @@ void TXmlStream::EndTag(std::size_t begin, std::size_t end) {
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   if (name_starts_.empty()) Error(root_closed_ ? "junk after document element" : "mismatched tag", begin);
   const std::size_t start = name_starts_.back();
-  if (std::string_view(names_).substr(start) != name) Error("mismatched tag", begin);
+  if (!SameName(std::string_view(names_).substr(start), name)) Error("mismatched tag", begin);
   name_starts_.pop_back();
   names_.resize(start);
   // The name still lives in buf_, which the handler cannot change.

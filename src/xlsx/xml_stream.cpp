@@ -10,6 +10,8 @@ namespace xlsx {
 namespace {
 
 constexpr std::string_view kInvalidToken = "not well-formed (invalid token)";
+// Longest XML declaration looked at for the encoding it names.
+constexpr std::size_t kMaxDeclaration = 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -228,8 +230,10 @@ void TXmlStream::Decode(const char* data, std::size_t size, bool last) {
       // An 8-bit declaration may name the encoding: wait for its end (it is short).
       constexpr std::string_view kDecl = "<?xml";
       const bool declared = rest.substr(0, kDecl.size()) == kDecl.substr(0, std::min(rest.size(), kDecl.size()));
-      const auto end = declared ? rest.find("?>") : std::string_view::npos;
-      if (!last && (n < 3 || (declared && end == std::string_view::npos && rest.size() < 1024))) return;
+      // Only the first kMaxDeclaration bytes are searched, so that the decision does not
+      // depend on how much of the part has arrived.
+      const auto end = declared ? rest.substr(0, kMaxDeclaration).find("?>") : std::string_view::npos;
+      if (!last && (n < 3 || (declared && end == std::string_view::npos && rest.size() < kMaxDeclaration))) return;
       encoding_ = TEncoding::Utf8;
       if (end != std::string_view::npos) {
         const std::string_view name = DeclaredEncoding(rest.substr(0, end));

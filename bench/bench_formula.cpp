@@ -24,8 +24,8 @@ void BM_RenderAllFormulas(benchmark::State& state) {
     auto& list = ws->FCells.FCellList;
     for (std::size_t r = 0; r < list.Count(); ++r)
       for (std::size_t i = 0; i < list[r].Count(); ++i)
-        if (dynamic_cast<const xls::TFormulaRecord*>(list[r][i]))
-          cells.push_back({ws, static_cast<int>(r), list[r][i]->GetColumn()});
+        if (dynamic_cast<const xls::TFormulaRecord*>(list.Record(list[r][i])))
+          cells.push_back({ws, static_cast<int>(r), list[r][i].GetColumn()});
   }
   std::size_t bytes = 0;
   for (auto _ : state) {

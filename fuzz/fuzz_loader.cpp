@@ -71,7 +71,7 @@ void Touch(const xls::TWorkbook& book) {
     for (std::size_t r = 0; r < cells.Count(); ++r)
       for (std::size_t i = 0; i < cells[r].Count(); ++i) {
         try {
-          (void)cells[r][i]->GetValue();
+          (void)cells.CellValue(cells[r][i]);
         } catch (const xls::EExcelException&) {
         }
       }

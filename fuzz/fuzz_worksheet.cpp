@@ -18,9 +18,9 @@ namespace {
 void ReadSheet(xls::TWorkbookGlobals& g, xls::TWorkSheet& ws) {
   auto& cells = ws.FCells.FCellList;
   for (std::size_t r = 0; r < cells.Count() && r <= 65535; ++r) {
-    xls::TCellRecordList& row = cells[r];
+    const xls::TCellRecordList& row = cells[r];
     for (std::size_t i = 0; i < row.Count(); ++i) {
-      const int c = row[i]->GetColumn();
+      const int c = row[i].GetColumn();
       if (c > 255) continue;
       xls::TXlsCellValue v;
       xls::TRTFRunList runs;

@@ -164,70 +164,122 @@ TOutcome TConversion::Button4Click() {
   return Report(ocDone);
 }
 
-TOutcome TConversion::Button3Click() {
-  if (grid_.RowCount() == 1) return Report(ocEmptyGrid);
-  vcard_.vContacts.Clear();
+namespace {
 
+// The pairs of the export, each label with its rule and its grid column.
+struct TExportPairs {
   std::vector<TResolvedPair> pairs;
   int postcode_column = -1, city_column = -1;
   bool has_postcode = false, has_city = false;
+};
+
+// Spreadsheets often carry formatted but empty rows after the data; a row with nothing
+// in any paired column would only give an empty card.
+bool IsBlankRow(const grid::TSheetGrid& grid, const TExportPairs& e, int row) {
+  for (const auto& p : e.pairs)
+    if (!Trim(grid.Cells(p.column, row)).empty()) return false;
+  return true;
+}
+
+void FillContact(const grid::TSheetGrid& grid, const TExportPairs& e, int row, vcard::TvCardVersion version,
+                 vcard::TvContact& contact) {
+  contact.vCardVersion = version;
+  for (const auto& p : e.pairs) {
+    const std::string& cell = grid.Cells(p.column, row);
+    switch (p.rule) {
+      case TRule::LastName: contact.LastName = cell; break;
+      case TRule::FirstName: contact.FirstName = cell; break;
+      case TRule::NamePrefix: contact.NamePrefix = cell; break;
+      case TRule::Company: contact.Company = cell; break;
+      case TRule::JobTitle: contact.JobTitle = cell; break;
+      case TRule::CellPhone:
+      case TRule::OtherPhone: {
+        vcard::TvPhone& phone = contact.PhoneNumbers.Add();
+        phone.PhoneType = {p.rule == TRule::CellPhone ? vcard::ptCell : vcard::ptVoice};
+        phone.PhoneNumber = cell;
+        break;
+      }
+      case TRule::Email: {
+        vcard::TvEmail& email = contact.Emails.Add();
+        email.EmailType = vcard::ftHome;
+        email.EmailAddress = cell;
+        break;
+      }
+      case TRule::Address: {
+        vcard::TvAddress& address = contact.Addresses.Add();
+        address.AddressType = vcard::ftHome;
+        address.Street = cell;
+        if (e.has_postcode) address.PostCode = grid.Cells(e.postcode_column, row);
+        if (e.has_city) address.City = grid.Cells(e.city_column, row);
+        break;
+      }
+      case TRule::None: break;
+    }
+  }
+}
+
+}  // namespace
+
+TOutcome TConversion::Button3Click() {
+  if (grid_.RowCount() == 1) return Report(ocEmptyGrid);
+  vcard_.vContacts.Clear();
+  exported_count_ = 0;
+
+  TExportPairs e;
   for (const auto& p : paires_) {
-    pairs.push_back({RuleOf(p.Libelle), ColumnNumber(p.Colonne)});
-    if (p.Libelle == "Code Postal") has_postcode = true, postcode_column = pairs.back().column;
-    if (p.Libelle == "Ville") has_city = true, city_column = pairs.back().column;
+    e.pairs.push_back({RuleOf(p.Libelle), ColumnNumber(p.Colonne)});
+    if (p.Libelle == "Code Postal") e.has_postcode = true, e.postcode_column = e.pairs.back().column;
+    if (p.Libelle == "Ville") e.has_city = true, e.city_column = e.pairs.back().column;
   }
   const vcard::TvCardVersion version = version_index_ == 0 ? vcard::vv21 : version_index_ == 2 ? vcard::vv40 : vcard::vv30;
 
   const int rows = grid_.RowCount() - 2;
-  for (int r = 2; r < grid_.RowCount(); ++r) {
-    if (progress_ && (r - 2) % 1024 == 0) progress_(r - 2, rows);
-    grid_.SelectRows(r, 1);
-    const int row = grid_.SelectedRow(0);
-    // Spreadsheets often carry formatted but empty rows after the data; a row with
-    // nothing in any paired column would only give an empty card.
-    bool blank = true;
-    for (const auto& p : pairs)
-      if (!Trim(grid_.Cells(p.column, row)).empty()) blank = false;
-    if (blank) continue;
-
-    vcard::TvContact& contact = vcard_.vContacts.Add();
-    contact.vCardVersion = version;
-    for (const auto& p : pairs) {
-      const std::string& cell = grid_.Cells(p.column, row);
-      switch (p.rule) {
-        case TRule::LastName: contact.LastName = cell; break;
-        case TRule::FirstName: contact.FirstName = cell; break;
-        case TRule::NamePrefix: contact.NamePrefix = cell; break;
-        case TRule::Company: contact.Company = cell; break;
-        case TRule::JobTitle: contact.JobTitle = cell; break;
-        case TRule::CellPhone:
-        case TRule::OtherPhone: {
-          vcard::TvPhone& phone = contact.PhoneNumbers.Add();
-          phone.PhoneType = {p.rule == TRule::CellPhone ? vcard::ptCell : vcard::ptVoice};
-          phone.PhoneNumber = cell;
-          break;
-        }
-        case TRule::Email: {
-          vcard::TvEmail& email = contact.Emails.Add();
-          email.EmailType = vcard::ftHome;
-          email.EmailAddress = cell;
-          break;
-        }
-        case TRule::Address: {
-          vcard::TvAddress& address = contact.Addresses.Add();
-          address.AddressType = vcard::ftHome;
-          address.Street = cell;
-          if (has_postcode) address.PostCode = grid_.Cells(postcode_column, row);
-          if (has_city) address.City = grid_.Cells(city_column, row);
-          break;
-        }
-        case TRule::None: break;
-      }
+  // Walks the data rows from r on: selects each, skips the blank ones, and answers the
+  // next row to make a contact of, or 0 past the last.
+  auto nextRow = [&](int r) {
+    for (; r < grid_.RowCount(); ++r) {
+      if (progress_ && (r - 2) % 1024 == 0) progress_(r - 2, rows);
+      grid_.SelectRows(r, 1);
+      const int row = grid_.SelectedRow(0);
+      if (!IsBlankRow(grid_, e, row)) return row;
     }
+    return 0;
+  };
+  auto finishRows = [&] {
+    if (progress_) progress_(rows, rows);
+    if (grid_.RowCount() > 2) Notify(chSelection);
+  };
+
+  if (!keep_contacts_) {
+    // Without a list to keep, each card goes to the file as soon as its row is read;
+    // what would refuse the export is settled before the file is touched.
+    if (memo2_.Keys(0).empty() || target_path_.empty()) {
+      for (int r = nextRow(2); r > 0; r = nextRow(r + 1)) {}
+      finishRows();
+      return Report(memo2_.Keys(0).empty() ? ocNoPair : ocNoTarget);
+    }
+    champs_.SetItemIndex(-1);
+    carte_.SetItemIndex(-1);
+    int r = 2;
+    try {
+      exported_count_ = vcard_.SaveToFile(target_path_, [&](vcard::TvContact& contact) {
+        r = nextRow(r);
+        if (r == 0) return false;
+        FillContact(grid_, e, r++, version, contact);
+        return true;
+      });
+    } catch (const vcard::EInOutError&) {
+      finishRows();
+      return Report(ocWriteError);
+    }
+    finishRows();
+    return Saved();
   }
 
-  if (progress_) progress_(rows, rows);
-  if (grid_.RowCount() > 2) Notify(chSelection);
+  for (int r = nextRow(2); r > 0; r = nextRow(r + 1))
+    FillContact(grid_, e, r, version, vcard_.vContacts.Add());
+  exported_count_ = vcard_.vContacts.Count();
+  finishRows();
   if (memo2_.Keys(0).empty()) return Report(ocNoPair);
 
   if (target_path_.empty()) return Report(ocNoTarget);
@@ -240,6 +292,10 @@ TOutcome TConversion::Button3Click() {
   } catch (const vcard::EInOutError&) {
     return Report(ocWriteError);
   }
+  return Saved();
+}
+
+TOutcome TConversion::Saved() {
   Report(ocSaved);
   memo2_.Clear();
   paires_.clear();

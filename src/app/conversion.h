@@ -73,6 +73,12 @@ class TConversion {
   TOutcome Button4Click();
   // "5 - Exporter": one contact per data row, saved to the target path.
   TOutcome Button3Click();
+  // The window keeps the contacts of an export in vCard1. A one-shot export (the
+  // command line) need not: then each card is written as soon as its row is read and
+  // vCard1 stays empty, so a large sheet never has all its contacts in memory at once.
+  void SetKeepContacts(bool keep) { keep_contacts_ = keep; }
+  // The number of contacts the last export made.
+  int ExportedCount() const { return exported_count_; }
 
   // The version radio group: 0 = 2.1, 1 = 3.0, 2 = 4.0. It cannot be changed while
   // disabled (once a pair exists).
@@ -96,6 +102,8 @@ class TConversion {
  private:
   // Shows the outcome's message, if it has one, and returns the outcome.
   TOutcome Report(TOutcome outcome);
+  // Reports a saved export and makes the window ready for the next one.
+  TOutcome Saved();
   void Notify(unsigned changes);
 
   grid::TSheetGrid& grid_;
@@ -108,6 +116,8 @@ class TConversion {
   std::string source_path_;
   std::string target_path_;
   int version_index_ = 1;
+  bool keep_contacts_ = true;
+  int exported_count_ = 0;
   bool version_enabled_ = true;
   bool add_enabled_ = true;
   std::vector<TChangeListener> listeners_;

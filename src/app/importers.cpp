@@ -51,8 +51,7 @@ const IGridImporter& ImporterFor(const std::string& path) {
   static const TWorkbookGridImporter workbook;
   static const TInputGridImporter input;
   if (IsCompoundFile(path)) {
-    const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
-    if (!xlsx::IsXlsxPackage(bytes.data(), bytes.size())) return workbook;
+    if (!xlsx::IsXlsxPackageFile(path)) return workbook;
   }
   return input;
 }

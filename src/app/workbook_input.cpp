@@ -36,6 +36,9 @@ std::vector<std::uint8_t> Head(const std::string& path) {
   return head;
 }
 
+// Whether a compound document holds an encrypted .xlsx package rather than a workbook.
+bool IsEncryptedXlsx(const std::string& path) { return xlsx::IsXlsxPackageFile(path); }
+
 }  // namespace
 
 bool IsUtf8Text(std::span<const std::uint8_t> b) {
@@ -86,10 +89,10 @@ void LoadInputIntoGrid(const std::string& path, const std::string& sheet, grid::
     xlsx::ImportXlsxSheet(path, sheet, grid);
     return;
   }
-  const std::vector<std::uint8_t> bytes = xls::ReadWholeFile(path);
   if (head == TInputKind::ikWorkbook) {
     // A password-protected .xlsx is a compound document too: its reader refuses it.
-    if (xlsx::IsXlsxPackage(bytes.data(), bytes.size())) xlsx::ImportXlsxSheet(path, sheet, grid);
+    // The file's bytes are only held while that is looked at.
+    if (IsEncryptedXlsx(path)) xlsx::ImportXlsxSheet(path, sheet, grid);
     else LoadWorkbookIntoGrid(path, sheet, grid);
     return;
   }

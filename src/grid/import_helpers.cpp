@@ -1,9 +1,13 @@
 #include "grid/import_helpers.h"
 
+#include <cstring>
+
 namespace grid {
 
 std::string CrLfBreaks(std::string s) {
-  if (s.find_first_of("\r\n") == std::string::npos) return s;
+  // Two scans for one character each: find_first_of would look every character up in
+  // the set.
+  if (!std::memchr(s.data(), '\n', s.size()) && !std::memchr(s.data(), '\r', s.size())) return s;
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -70,7 +70,12 @@ void TSheetGrid::SetText(int col, int row, std::string text) {
   auto& r = rows_[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(col) >= r.size()) {
     if (text.empty()) return;  // an empty cell past the row's end is already empty
-    r.resize(static_cast<std::size_t>(col) + 1);
+    // Rows grow as they are filled from left to right; the capacity doubles, but never
+    // past the column count.
+    const std::size_t need = static_cast<std::size_t>(col) + 1;
+    if (need > r.capacity())
+      r.reserve(std::max(need, std::min(2 * r.capacity(), static_cast<std::size_t>(col_count_))));
+    r.resize(need);
   }
   r[static_cast<std::size_t>(col)] = std::move(text);
 }

@@ -211,6 +211,10 @@ class TvCard {
   void SaveToStream(xls::TStream& stream);
   void SaveToFile(const std::string& file_name);
   void SaveToFile(const std::string& file_name, TvContact& contact) const;
+  // Writes the file as SaveToFile does, one card for each contact that Next fills in
+  // turn (Next answers false when there is none left), without keeping the contacts:
+  // each card goes to the file as soon as it is made. Returns the number of cards.
+  int SaveToFile(const std::string& file_name, const std::function<bool(TvContact&)>& Next);
   std::string SaveToString();
 
   // Reader operations (vcard/reader.cpp). A load reads into a new list and replaces

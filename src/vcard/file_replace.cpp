@@ -41,16 +41,38 @@ void WriteAll(int fd, std::string_view bytes, const std::function<void(int)>& fa
   }
 }
 
-bool WriteInPlace(const std::string& path, std::string_view bytes, TCreateFailure on_create_failure) {
+using TProduce = std::function<void(const TFileWrite&)>;
+
+// Runs produce, handing its pieces to fd in writes of about kChunk bytes.
+void WriteProduced(int fd, const TProduce& produce, const std::function<void(int)>& fail) {
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string buffer;
+  buffer.reserve(kChunk);
+  produce([&](std::string_view bytes) {
+    if (buffer.size() + bytes.size() > kChunk && !buffer.empty()) {
+      WriteAll(fd, buffer, fail);
+      buffer.clear();
+    }
+    if (bytes.size() >= kChunk)
+      WriteAll(fd, bytes, fail);
+    else
+      buffer.append(bytes);
+  });
+  WriteAll(fd, buffer, fail);
+}
+
+bool WriteInPlace(const std::string& path, const TProduce& produce, TCreateFailure on_create_failure) {
   int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) {
     if (on_create_failure == TCreateFailure::Ignore) return false;
     Raise("Cannot create file", path, errno);
   }
-  WriteAll(fd, bytes, [&](int err) {
+  try {
+    WriteProduced(fd, produce, [&](int err) { Raise("Cannot write file", path, err); });
+  } catch (...) {
     ::close(fd);
-    Raise("Cannot write file", path, err);
-  });
+    throw;
+  }
   if (::close(fd) != 0) Raise("Cannot write file", path, errno);
   return true;
 }
@@ -58,6 +80,10 @@ bool WriteInPlace(const std::string& path, std::string_view bytes, TCreateFailur
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreateFailure on_create_failure) {
+  return ReplaceFileContent(path, [bytes](const TFileWrite& write) { write(bytes); }, on_create_failure);
+}
+
+bool ReplaceFileContent(const std::string& path, const TProduce& produce, TCreateFailure on_create_failure) {
   auto refuse = [&](int err) {
     if (on_create_failure == TCreateFailure::Ignore) return false;
     Raise("Cannot create file", path, err);
@@ -71,7 +97,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreate
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
-    if (!S_ISREG(st.st_mode)) return WriteInPlace(path, bytes, on_create_failure);
+    if (!S_ISREG(st.st_mode)) return WriteInPlace(path, produce, on_create_failure);
     if (char* real = ::realpath(path.c_str(), nullptr)) {
       target = real;
       std::free(real);
@@ -91,13 +117,24 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, TCreate
     Raise("Cannot create file", path, errno);
   }
   const std::string temp(name.data());
-  auto fail = [&](const char* what, int err) {
+  bool removed = false;
+  auto remove = [&] {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    fd = -1;
+    if (!removed) ::unlink(temp.c_str());
+    removed = true;
+  };
+  auto fail = [&](const char* what, int err) {
+    remove();
     Raise(what, path, err);
   };
   ::fchmod(fd, NewFileMode(target));
-  WriteAll(fd, bytes, [&](int err) { fail("Cannot write file", err); });
+  try {
+    WriteProduced(fd, produce, [&](int err) { fail("Cannot write file", err); });
+  } catch (...) {
+    remove();
+    throw;
+  }
   if (::fsync(fd) != 0 && errno != EINVAL) fail("Cannot write file", errno);
   int rc = ::close(fd);
   fd = -1;

@@ -4,6 +4,7 @@
 // A link is followed to its file; a pipe or device is written in place.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ enum class TCreateFailure { Raise, Ignore };
 // raises EInOutError or, with TCreateFailure::Ignore, returns false without writing.
 // Failures after that always raise EInOutError. Returns true when the file was written.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes,
+                        TCreateFailure on_create_failure = TCreateFailure::Raise);
+
+// Hands the bytes of the new content to the file as they are made.
+using TFileWrite = std::function<void(std::string_view bytes)>;
+
+// The same, with content that produce hands to its argument piece by piece; the pieces
+// go to the file through a buffer, so the whole content is never held. A failure in
+// produce removes the temporary file as any write failure does, and is passed on.
+bool ReplaceFileContent(const std::string& path, const std::function<void(const TFileWrite&)>& produce,
                         TCreateFailure on_create_failure = TCreateFailure::Raise);
 
 }  // namespace vcard

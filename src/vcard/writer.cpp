@@ -54,7 +54,10 @@ constexpr std::array<const char*, 7> kPhoneTypeNames = {"TEXT", "VOICE", "FAX", 
                                                         "TEXTPHONE"};
 constexpr std::array<const char*, 3> kImageTypeNames = {"GIF", "JPEG", "PNG"};
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// A plain loop: find_first_of would look each character up in the set.
+bool HasLineBreak(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
 // Each line break (CR LF, CR or LF) as the two characters backslash and n.
 std::string BreaksAsBackslashN(std::string_view s) {
@@ -175,6 +178,7 @@ std::string FloatText(double v) {
 }
 
 std::string Two(int v) {
+  if (v >= 0 && v < 100) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
   char b[16];
   std::snprintf(b, sizeof b, "%02d", v);
   return b;
@@ -510,7 +514,30 @@ void TvCard::SaveToStream(xls::TStream& stream) {
 }
 
 void TvCard::SaveToFile(const std::string& file_name) {
-  ReplaceFileContent(file_name, FileText(*this, vContacts, "\r\n"));
+  // Each card goes to the file as soon as it is made.
+  ReplaceFileContent(file_name, [&](const TFileWrite& write) {
+    for (int i = 0; i < vContacts.Count(); ++i) {
+      std::string text = ContactToString(vContacts[i]);
+      text += "\r\n";
+      write(text);
+    }
+  });
+}
+
+int TvCard::SaveToFile(const std::string& file_name, const std::function<bool(TvContact&)>& Next) {
+  int count = 0;
+  TvContactsCollection scratch(this);
+  ReplaceFileContent(file_name, [&](const TFileWrite& write) {
+    while (true) {
+      scratch.Clear();
+      if (!Next(scratch.Add())) break;
+      std::string text = ContactToString(scratch[0]);
+      text += "\r\n";
+      write(text);
+      ++count;
+    }
+  });
+  return count;
 }
 
 std::string TvCard::SaveToString() { return FileText(*this, vContacts, "\n"); }

@@ -333,9 +333,8 @@ bool IsCompoundDocument(const std::uint8_t* data, std::size_t size) {
 }
 
 // A password-protected package is a compound document with an EncryptedPackage stream.
-bool HoldsEncryptedPackage(const std::uint8_t* data, std::size_t size) {
+bool HoldsEncryptedPackage(xls::TStream& stream) {
   try {
-    xls::TMemoryStream stream(data, size);
     xls::TOle2File ole(stream, true);
     if (!ole.NotXls97())
       for (const auto& e : ole.StreamEntries())
@@ -343,6 +342,11 @@ bool HoldsEncryptedPackage(const std::uint8_t* data, std::size_t size) {
   } catch (const xls::EExcelException&) {
   }
   return false;
+}
+
+bool HoldsEncryptedPackage(const std::uint8_t* data, std::size_t size) {
+  xls::TMemoryStream stream(data, size);
+  return HoldsEncryptedPackage(stream);
 }
 
 void RefuseCompoundDocument(const std::vector<std::uint8_t>& bytes) {
@@ -360,6 +364,20 @@ std::vector<std::uint8_t> CheckedBytes(std::vector<std::uint8_t> bytes) {
 
 bool IsXlsxPackage(const std::uint8_t* Data, std::size_t Size) {
   return LooksLikeZip(Data, Size) || (IsCompoundDocument(Data, Size) && HoldsEncryptedPackage(Data, Size));
+}
+
+bool IsXlsxPackageFile(const std::string& Path) {
+  try {
+    xls::TFileStream file(Path, xls::TFileStream::Mode::ReadOnly);
+    std::uint8_t head[8] = {};
+    const std::size_t n = file.Read(head, sizeof head);
+    if (LooksLikeZip(head, n)) return true;
+    if (!IsCompoundDocument(head, n)) return false;
+    file.Seek(0);
+    return HoldsEncryptedPackage(file);
+  } catch (const xls::EExcelException&) {
+    return false;
+  }
 }
 
 TXlsxWorkbook::TXlsxWorkbook(std::vector<std::uint8_t> Bytes, TZipLimits Limits)

@@ -148,6 +148,9 @@ class TXlsxWorkbook {
 // Whether the bytes are an Office Open XML package: a ZIP archive, or a compound
 // document holding an encrypted one.
 bool IsXlsxPackage(const std::uint8_t* Data, std::size_t Size);
+// The same for a file, reading only its first bytes and, for a compound document, its
+// allocation tables and directory; false when the file cannot be read.
+bool IsXlsxPackageFile(const std::string& Path);
 
 // Reads "AB12" into a 0-based column and row; false when it is no reference within
 // the sheet's limits. A reference without row digits sets only the column.

@@ -326,6 +326,46 @@ TEST_F(Conversion, RefusalsAndTheirMessages) {
   EXPECT_FALSE(conv.VersionEnabled());
 }
 
+TEST_F(Conversion, ExportWithoutKeepingContactsWritesTheSameFile) {
+  Sheet sheet = kPeople;
+  sheet.push_back({"", "  "});
+  sheet.push_back({"Petit", "Zoé", "", "", "", "", "", "z@x.fr", "1 rue", "13001", "Marseille"});
+  conv.vCard1().Clock = [] { return 45356.5; };
+  std::string files[2];
+  for (bool keep : {true, false}) {
+    Load(sheet);
+    for (int c = 1; c <= 11; ++c) {
+      champs.SetItemIndex(0);
+      carte.SetItemIndex(0);
+      conv.Button2Click();
+    }
+    conv.SetKeepContacts(keep);
+    files[keep ? 0 : 1] = Export(keep ? "kept.vcf" : "streamed.vcf");
+    EXPECT_EQ(exported, ocSaved);
+    EXPECT_EQ(box.Last(), "Fichier enregistré.");
+    EXPECT_EQ(conv.ExportedCount(), 3);
+    EXPECT_EQ(conv.vCard1().vContacts.Count(), keep ? 3 : 0);
+    EXPECT_EQ(grid.SelectedRow(0), grid.RowCount() - 1);
+    EXPECT_TRUE(conv.VersionEnabled());
+  }
+  EXPECT_NE(files[0].find("Zoé"), std::string::npos);
+  EXPECT_EQ(files[1], files[0]);
+
+  // The refusals are those of the window.
+  Load(kPeople);
+  Export("none.vcf");
+  EXPECT_EQ(exported, ocNoPair);
+  Pair("1 - Nom", "Nom");
+  conv.SetTargetPath("");
+  EXPECT_EQ(conv.Button3Click(), ocNoTarget);
+  auto missing = Target("x").parent_path() / "no-such-folder" / "out.vcf";
+  conv.SetTargetPath(missing.string());
+  EXPECT_EQ(conv.Button3Click(), ocWriteError);
+  EXPECT_EQ(box.Last(), "Erreur d'écriture du fichier.");
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+  EXPECT_EQ(conv.Paires().size(), 1u);
+}
+
 TEST_F(Conversion, HeaderOnlySheetWritesAnEmptyFile) {
   Load({{"Nom", "Prénom"}});
   Pair("1 - Nom", "Nom");

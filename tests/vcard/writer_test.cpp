@@ -274,6 +274,45 @@ TEST(Save, FileStringAndStreamForms) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), a + "\r\n" + b + "\r\n");
 }
 
+TEST(Save, CardsMadeOneAtATimeGiveTheFileOfTheList) {
+  // Enough cards to cross the writer's buffer several times.
+  TvCard list, streamed;
+  list.ProdID = streamed.ProdID = "-//x2v//FR";
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) {
+    TvContact& c = list.vContacts.Add();
+    c.FirstName = "Prénom " + std::to_string(i);
+    c.Updated = kRev;
+  }
+  auto dir = TempDir("streamed");
+  list.SaveToFile((dir / "list.vcf").string());
+  int i = 0;
+  EXPECT_EQ(streamed.SaveToFile((dir / "one-by-one.vcf").string(),
+                                [&](TvContact& c) {
+                                  if (i == n) return false;
+                                  c.FirstName = "Prénom " + std::to_string(i++);
+                                  c.Updated = kRev;
+                                  return true;
+                                }),
+            n);
+  EXPECT_EQ(streamed.vContacts.Count(), 0);
+  EXPECT_GT(fs::file_size(dir / "list.vcf"), 3u << 16);
+  EXPECT_EQ(ReadFile(dir / "one-by-one.vcf"), ReadFile(dir / "list.vcf"));
+
+  // A failure while the cards are made keeps the previous file and leaves no temporary.
+  std::ofstream(dir / "kept.vcf") << "old";
+  i = 0;
+  EXPECT_THROW(streamed.SaveToFile((dir / "kept.vcf").string(),
+                                   [&](TvContact& c) {
+                                     if (i++ == n / 2) throw std::runtime_error("row");
+                                     c.FirstName = "x";
+                                     return true;
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(ReadFile(dir / "kept.vcf"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
 TEST(Save, FailedSaveKeepsPreviousFileAndLeavesNoTemporary) {
   TvCard card;
   card.vContacts.Add().FirstName = "x";

@@ -211,12 +211,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
 
   conversion.SetTargetPath(options.output);
+  conversion.SetKeepContacts(false);
   const TOutcome exported = conversion.Button3Click();
   if (exported != ocSaved) {
     err << MessageOf(exported) << "\n";
     return 1;
   }
-  out << MessageOf(ocSaved) << "\n" << conversion.vCard1().vContacts.Count() << " contact(s)\n";
+  out << MessageOf(ocSaved) << "\n" << conversion.ExportedCount() << " contact(s)\n";
   return 0;
 }
 

@@ -309,8 +309,9 @@ class TExcelFile {
   virtual bool HasAutoFilter(int Row, int Col) = 0;
   virtual TXlsCellRange GetAutoFilterRange() = 0;
   virtual int DefaultFormatId() = 0;
-  // Renders a value with a number format string and this workbook's date system.
-  virtual std::string FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) = 0;
+  // Renders a value with a number format string and this workbook's date system. The
+  // value is handed over: a text shown as it is moves into the result.
+  virtual std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) = 0;
 
   // Beyond the table: whether any merged range reaches into the row. An
   // implementation that cannot tell cheaply answers true.

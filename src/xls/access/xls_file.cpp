@@ -48,13 +48,8 @@ struct TXLSFile::TSheetIndex {
     MaxCol = 0;
     if (!ws) return;
     const TCellList& cells = ws->FCells.FCellList;
-    for (std::size_t r = 0; r < cells.Count(); ++r) {
-      const TCellRecordList& row = cells[r];
-      for (std::size_t i = 0; i < row.Count(); ++i) {
-        const int c = row[i]->GetColumn();
-        if (c <= kMaxCol) MaxCol = std::max(MaxCol, c + 1);
-      }
-    }
+    for (std::size_t r = 0; r < cells.Count(); ++r)
+      for (const TCellEntry& cell : cells[r]) MaxCol = std::max(MaxCol, cell.GetColumn() + 1);
     for (int i = 0; i < ws->CellMergedListCount(); ++i) {
       TXlsCellRange m = ws->CellMergedList(i);
       if (m.Left > m.Right || m.Top > m.Bottom || m.Left > kMaxCol || m.Top > kMaxRow || m.Left < 0 || m.Top < 0)
@@ -241,9 +236,9 @@ int TXLSFile::ColIndexCount(int Row) {
 
 int TXLSFile::ColByIndex(int Row, int ColIndex) {
   if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) return 0;
-  TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
-  if (!row.Sorted) row.Sort();
-  return row[std::size_t(ColIndex - 1)]->GetColumn() + 1;
+  const TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
+  if (!row.Sorted()) row.Sort();
+  return row[std::size_t(ColIndex - 1)].GetColumn() + 1;
 }
 
 // ---- formats ----
@@ -301,8 +296,8 @@ int TXLSFile::GetColumnFormat(int aColumn) {
 
 bool TXLSFile::Options1904Dates() { return FWorkbook && FWorkbook->FGlobals->GetIs1904(); }
 
-std::string TXLSFile::FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) {
-  return FormatCellValue(CellValue, Format, Options1904Dates(), Color, FSettings);
+std::string TXLSFile::FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) {
+  return FormatCellValue(std::move(CellValue), Format, Options1904Dates(), Color, FSettings);
 }
 
 // ---- sizes ----
@@ -577,7 +572,7 @@ void TXLSFile::GetCellValueX2(int aRow, int aCol, TXlsCellValue& v, TRTFRunList&
 
 int TXLSFile::ColIndex(int Row, int Col) {
   if (ColIndexCount(Row) == 0) return 0;
-  TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
+  const TCellRecordList& row = WorkSheet()->FCells.FCellList[std::size_t(Row - 1)];
   std::size_t i = 0;
   row.Find(Col - 1, i);
   return static_cast<int>(i) + 1;

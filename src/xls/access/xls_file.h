@@ -294,7 +294,7 @@ class TXLSFile : public TExcelFile {
   bool HasAutoFilter(int Row, int Col) override;
   TXlsCellRange GetAutoFilterRange() override;
   int DefaultFormatId() override { return 15; }
-  std::string FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color) override;
+  std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) override;
 
   bool RowHasMergedCells(int aRow) override;
 

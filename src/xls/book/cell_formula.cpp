@@ -12,7 +12,7 @@ namespace {
 bool IsDeletedSheet(std::uint16_t aSheet) { return aSheet == 0xFFFF || aSheet == 0xFFFE; }
 
 const TFormulaRecord* FormulaAt(const TWorkSheet& aSheet, int aRow, int aCol) {
-  return dynamic_cast<const TFormulaRecord*>(aSheet.FCells.FCellList.Find(aRow, aCol));
+  return dynamic_cast<const TFormulaRecord*>(aSheet.FCells.FCellList.FindRecord(aRow, aCol));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "xls/book/workbook.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/downcast.h"
 #include "xls/book/record_factory.h"
 #include "xls/sheet/worksheet.h"
@@ -8,9 +11,43 @@
 namespace xls {
 
 TOle2RecordStream::TOle2RecordStream(TOle2File& f) : TRecordStream(MakeRecord), f_(f) {}
-void TOle2RecordStream::ReadMem(void* Dest, std::size_t Count) { f_.ReadMem(Dest, Count); }
-bool TOle2RecordStream::NextEof(int Count) const { return f_.NextEof(Count); }
-std::int64_t TOle2RecordStream::Position() const { return f_.Position(); }
+void TOle2RecordStream::ReadMem(void* Dest, std::size_t Count) {
+  auto* dest = static_cast<std::uint8_t*>(Dest);
+  const std::size_t have = buf_.size() - at_;
+  if (Count <= have) {
+    if (Count > 0) std::memcpy(dest, buf_.data() + at_, Count);
+    at_ += Count;
+    return;
+  }
+  // The rest of the request comes from the container, with what follows it; the
+  // position does not move when the stream ends first.
+  const std::size_t need = Count - have;
+  const std::int64_t left = f_.Length() - f_.Position();
+  if (static_cast<std::int64_t>(need) > left) Fail(kErrEndOfStream, {static_cast<std::int64_t>(need) - left});
+  constexpr std::size_t kPiece = 1 << 16;
+  next_.resize(static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(std::max(kPiece, need)))));
+  try {
+    f_.ReadMem(next_.data(), next_.size());
+  } catch (const EExcelException&) {
+    // A damaged stretch further on must fail only once a record reaches it: read just
+    // what was asked for, as if there were no read-ahead.
+    f_.ReadMem(dest + have, need);
+    if (have > 0) std::memcpy(dest, buf_.data() + at_, have);
+    buf_.clear();
+    at_ = 0;
+    return;
+  }
+  if (have > 0) std::memcpy(dest, buf_.data() + at_, have);
+  std::memcpy(dest + have, next_.data(), need);
+  buf_.swap(next_);
+  at_ = need;
+}
+
+bool TOle2RecordStream::NextEof(int Count) const { return f_.Length() - Position() <= Count; }
+
+std::int64_t TOle2RecordStream::Position() const {
+  return f_.Position() - static_cast<std::int64_t>(buf_.size() - at_);
+}
 
 TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
 

@@ -16,6 +16,8 @@ class TWorkSheet;
 
 // The compound file's selected stream seen as a record stream whose records the
 // factory table builds.
+// The selected stream of a compound file, read ahead in pieces of 64 KiB: records are
+// a few bytes each, and each read of the container walks its sector chain.
 class TOle2RecordStream final : public TRecordStream {
  public:
   explicit TOle2RecordStream(TOle2File& f);
@@ -25,6 +27,9 @@ class TOle2RecordStream final : public TRecordStream {
 
  private:
   TOle2File& f_;
+  std::vector<std::uint8_t> buf_;   // read from f_ and not yet handed out from at_ on
+  std::vector<std::uint8_t> next_;  // the next piece, while it is read
+  std::size_t at_ = 0;
 };
 
 class TSheetList {

@@ -29,6 +29,8 @@ std::unique_ptr<TBaseRecord> TSectionLoad::Next() { return LoadRecord(Stream, He
 
 bool TBaseSection::LoadSubsection(std::unique_ptr<TBOFRecord>, TSectionLoad&) { return false; }
 
+bool TBaseSection::TakePlainRecord(TSectionLoad&) { return false; }
+
 void TBaseSection::LoadSection(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                std::unique_ptr<TBOFRecord> First) {
   Clear();
@@ -36,9 +38,10 @@ void TBaseSection::LoadSection(TRecordStream& DataStream, TRecordHeader& RecordH
   std::uint16_t previous = 0;
   while (true) {
     const std::uint16_t id = RecordHeader.Id;
-    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
     load.PreviousId = previous;
     previous = id;
+    if (TakePlainRecord(load)) continue;
+    std::unique_ptr<TBaseRecord> record = LoadRecord(DataStream, RecordHeader);
     if (id == kIdBof) {
       auto bof = TakeAs<TBOFRecord>(record);
       if (!bof || !LoadSubsection(std::move(bof), load)) Fail(kErrFileInvalid);

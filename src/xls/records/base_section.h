@@ -73,6 +73,10 @@ class TBaseSection {
   // aBOF: loads it and answers true, or answers false when this section holds none
   // there. None by default.
   virtual bool LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load);
+  // Reads the record whose header is in Load.Header when the section keeps it without a
+  // record object (a worksheet's plain cells) and answers true; otherwise reads nothing
+  // and answers false. None by default.
+  virtual bool TakePlainRecord(TSectionLoad& Load);
 
  private:
   void SetEOF(std::unique_ptr<TBaseRecord> aRecord);

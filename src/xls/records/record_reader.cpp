@@ -22,16 +22,22 @@ std::vector<std::uint8_t> ReadBody(TRecordStream& DataStream, std::uint16_t Size
 }
 }  // namespace
 
-std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
-  std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
+void ReadRecordBody(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::vector<std::uint8_t>& Body) {
+  Body.resize(RecordHeader.Size);
+  if (RecordHeader.Size > 0) DataStream.ReadMem(Body.data(), RecordHeader.Size);
   if (RecordHeader.Id == kIdFilePass) Fail(kErrPasswordProtected);
-  std::unique_ptr<TBaseRecord> record = DataStream.Maker()(RecordHeader.Id, std::move(data));
   ReadRecordHeader(DataStream, RecordHeader);
+}
 
+namespace {
+
+// Joins the CONTINUE records, or the companion record, that follow record; the header
+// after it is in RecordHeader.
+void JoinFollowers(TRecordStream& DataStream, TRecordHeader& RecordHeader, TBaseRecord& record) {
   if (RecordHeader.Id == kIdContinue) {
     // Each CONTINUE costs at least 4 bytes of the stream, so the chain is bounded by
     // the stream's size.
-    TBaseRecord* tail = record.get();
+    TBaseRecord* tail = &record;
     while (RecordHeader.Id == kIdContinue) {
       auto next = std::make_unique<TContinueRecord>(kIdContinue, ReadBody(DataStream, RecordHeader.Size));
       TBaseRecord* added = next.get();
@@ -42,16 +48,33 @@ std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader
   } else if (IsCompanionId(RecordHeader.Id)) {
     // A companion accepted for attaching is loaded here; it may bring its own (a
     // TABLE's STRING), and none accepts one of its own kind, so the nesting is short.
-    switch (record->AcceptCompanion(RecordHeader.Id)) {
+    switch (record.AcceptCompanion(RecordHeader.Id)) {
       case TCompanion::Refuse:
         Fail(kErrFileInvalid);
       case TCompanion::Attach:
-        record->AttachCompanion(LoadRecord(DataStream, RecordHeader));
+        record.AttachCompanion(LoadRecord(DataStream, RecordHeader));
         break;
       case TCompanion::Follows:
         break;
     }
   }
+}
+
+}  // namespace
+
+std::unique_ptr<TBaseRecord> FinishRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::uint16_t aId,
+                                          std::vector<std::uint8_t> aBody) {
+  std::unique_ptr<TBaseRecord> record = DataStream.Maker()(aId, std::move(aBody));
+  JoinFollowers(DataStream, RecordHeader, *record);
+  return record;
+}
+
+std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader) {
+  std::vector<std::uint8_t> data = ReadBody(DataStream, RecordHeader.Size);
+  if (RecordHeader.Id == kIdFilePass) Fail(kErrPasswordProtected);
+  std::unique_ptr<TBaseRecord> record = DataStream.Maker()(RecordHeader.Id, std::move(data));
+  ReadRecordHeader(DataStream, RecordHeader);
+  JoinFollowers(DataStream, RecordHeader, *record);
   return record;
 }
 

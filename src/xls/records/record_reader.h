@@ -14,6 +14,17 @@ namespace xls {
 // next record in RecordHeader. A FILEPASS record stops the load.
 std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader);
 
+// The two halves of LoadRecord for a reader that keeps some records without building
+// an object for them. ReadRecordBody reads the body of the record whose header is in
+// RecordHeader into Body (whose storage is reused) and leaves the next header in
+// RecordHeader. A record whose next header is neither a CONTINUE nor a companion record
+// stands alone and is whole; any other is given to FinishRecord, which builds it and
+// joins what follows, as LoadRecord does.
+void ReadRecordBody(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::vector<std::uint8_t>& Body);
+inline bool StandsAlone(const TRecordHeader& Next) { return Next.Id != kIdContinue && !IsCompanionId(Next.Id); }
+std::unique_ptr<TBaseRecord> FinishRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::uint16_t aId,
+                                          std::vector<std::uint8_t> aBody);
+
 // Reads the next 4-byte header, or supplies an empty EOF header when fewer than 4
 // bytes are left.
 void ReadRecordHeader(TRecordStream& DataStream, TRecordHeader& RecordHeader);

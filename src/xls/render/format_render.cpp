@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "xls/render/date_pattern.h"
@@ -69,16 +71,34 @@ bool ParseInvariantNumber(std::string_view t, double& out) {
   return true;
 }
 
-// Reads a condition "[<op><number>]" whose "[" is at f[i]; fills c when it is one.
-void ReadCondition(std::string_view f, std::size_t i, std::size_t close, double x, TResultCondition& c) {
+// A condition "[<op><number>]" as written: the operator and its number.
+struct TCondition {
+  bool Valid = false;
+  char Op[3] = {};  // "<", "<=", "<>", "=", ">", ">="
+  double Number = 0;
+};
+
+// Reads a condition whose "[" is at f[i] and "]" at f[close].
+TCondition ReadCondition(std::string_view f, std::size_t i, std::size_t close) {
+  TCondition c;
   std::size_t p = i + 1;
   const char a = f[p++];
-  if (a != '<' && a != '=' && a != '>') return;
+  if (a != '<' && a != '=' && a != '>') return c;
   std::string op(1, a);
   if (p < close && (f[p] == '=' || f[p] == '>')) op += f[p++];
-  if (op != "<" && op != "<=" && op != "<>" && op != "=" && op != ">" && op != ">=") return;
-  double e = 0;
-  if (!ParseInvariantNumber(f.substr(p, close - p), e)) return;
+  if (op != "<" && op != "<=" && op != "<>" && op != "=" && op != ">" && op != ">=") return c;
+  if (!ParseInvariantNumber(f.substr(p, close - p), c.Number)) return c;
+  c.Op[0] = op[0];
+  c.Op[1] = op.size() > 1 ? op[1] : '\0';
+  c.Valid = true;
+  return c;
+}
+
+// How a condition applies to x.
+void ApplyCondition(const TCondition& k, double x, TResultCondition& c) {
+  if (!k.Valid) return;
+  const std::string_view op(k.Op);
+  const double e = k.Number;
   bool holds = false;
   if (op == "=") {
     holds = x == e;
@@ -101,8 +121,16 @@ void ReadCondition(std::string_view f, std::size_t i, std::size_t close, double 
   c.Complement = !holds;
 }
 
-TSections SplitSections(std::string_view f, double x) {
-  TSections s;
+// A format cut into its sections, each with the first condition it carries; the same
+// for every value.
+struct TSplitFormat {
+  std::string_view Text[kMaxSections];
+  TCondition Cond[kMaxSections];
+  int Count = 0;
+};
+
+TSplitFormat SplitFormat(std::string_view f) {
+  TSplitFormat s;
   std::size_t begin = 0, i = 0;
   bool quoted = false;
   // Past the last "]" no bracket can close: "[[[[..." must not search to the end each time.
@@ -123,7 +151,7 @@ TSections SplitSections(std::string_view f, double x) {
         ++i;
         continue;
       }
-      if (!s.Cond[s.Count].Assigned) ReadCondition(f, i, close, x, s.Cond[s.Count]);
+      if (!s.Cond[s.Count].Valid) s.Cond[s.Count] = ReadCondition(f, i, close);
       i = close + 1;
     } else if (c == ';') {
       s.Text[s.Count++] = f.substr(begin, i - begin);
@@ -135,6 +163,16 @@ TSections SplitSections(std::string_view f, double x) {
     }
   }
   s.Text[s.Count++] = f.substr(std::min(begin, f.size()));
+  return s;
+}
+
+TSections Sections(const TSplitFormat& f, double x) {
+  TSections s;
+  s.Count = f.Count;
+  for (int k = 0; k < f.Count; ++k) {
+    s.Text[k] = f.Text[k];
+    ApplyCondition(f.Cond[k], x, s.Cond[k]);
+  }
   return s;
 }
 
@@ -322,83 +360,63 @@ void AppendQuoted(std::string& pattern, std::string_view text) {
   pattern += quote;
 }
 
-// One piece of a rendered number section, kept until the section is done so that the
-// digit runs of one number ("(###) ###-####") can be placed as one number.
-struct TPiece {
-  enum class TKind { Literal, Fixed, Number } Kind;
-  std::string Text;         // Literal, Fixed
+// One step of a number section, in the order the section shows them. Working a
+// section out does not depend on the value, so it is done once per distinct section
+// text; showing a value replays the steps.
+struct TStep {
+  enum class TKind : std::uint8_t { Literal, Elapsed, Date, Number };
+  explicit TStep(TKind aKind, std::string aText = {}) : Kind(aKind), Text(std::move(aText)) {}
+  TKind Kind;
+  std::string Text;         // Literal: the text; Elapsed: the digit pattern; Date: the date pattern
+  char Unit = 0;            // Elapsed: 'H', 'M' or 'S'
+  int Percents = 0;         // Number: times the value is multiplied by 100 first
+  bool HasPattern = false;  // Number: whether the run shows a number (else it only drops the sign)
   TNumberPattern Pattern;   // Number
-  double Value = 0;         // Number
 };
 
-class TRenderer {
- public:
-  TRenderer(const TFormatSettings& s, bool dates1904, std::uint32_t& color) : s_(s), dates1904_(dates1904), color_(color) {}
-
+struct TSectionPlan {
+  bool HasColor = false;
+  std::uint32_t Color = 0;
+  bool TwelveHour = false;
+  // The date and time flags the section sets, also when it turns out raw.
   bool HasDate = false;
   bool HasTime = false;
+  // Something in the section is not known: the value is shown as it is.
+  bool Raw = false;
+  std::vector<TStep> Steps;
+};
 
-  std::string Number(TNumKind kind, double x, std::int64_t ix, std::string_view format) {
-    const TSections sections = SplitSections(format, x);
-    bool suppress = false;
-    const int k = ChooseSection(sections, x, suppress);
-    if (k < 0) return std::string(kOverflowText);
-    const std::string_view sec = sections.Text[k];
-    if (ContainsNoCase(sec, "[$-F800]")) {
-      HasDate = true;
-      return DateText(s_.LongDateFormat, x, false);
-    }
-    if (ContainsNoCase(sec, "[$-F400]")) {
-      HasTime = true;
-      return DateText(s_.LongTimeFormat, x, false);
-    }
-    if (kind == TNumKind::Date && x < 0) return std::string(kOverflowText);
-    return NumberSection(kind, sec, x, ix, suppress);
-  }
+// The text of a "[$...-...]" group: what stands between "$" and the earlier of "-" and
+// "]"; the position of "[" is at sec[i].
+std::string_view DollarText(std::string_view sec, std::size_t i) {
+  const auto stop = sec.find_first_of("-]", i + 2);
+  return sec.substr(i + 2, (stop == std::string_view::npos ? sec.size() : stop) - (i + 2));
+}
 
-  std::string Text(const std::string& value, std::string_view format) {
-    const TSections sections = SplitSections(format, 0);
-    if (sections.Count == kMaxSections) return TextSection(sections.Text[3], value);
-    const std::string_view first = sections.Text[0];
-    if (first.find('@') != std::string_view::npos) return TextSection(first, value);
-    std::uint32_t color = color_;
-    const std::size_t after = ApplyColorTag(first, color);
-    if (after > 0) {
-      const auto rest = first.substr(after);
-      if (rest.empty() || EqualsNoCase(rest, "General")) color_ = color;
-    }
-    return value;
+// Works a number section out into its steps.
+class TSectionCompiler {
+ public:
+  static TSectionPlan Compile(std::string_view sec) {
+    TSectionCompiler c(sec);
+    c.Run();
+    return std::move(c.plan_);
   }
 
  private:
-  std::string DateText(std::string_view pattern, double serial, bool twelveHour) {
-    if (dates1904_) serial += kDates1904Offset;
-    auto t = FormatDatePattern(pattern, serial, s_, twelveHour);
-    return t ? *t : std::string(kDateFailureText);
-  }
+  explicit TSectionCompiler(std::string_view sec) : sec_(sec) {}
 
-  static void AddLiteral(std::vector<TPiece>& pieces, std::string_view text) {
-    if (!pieces.empty() && pieces.back().Kind == TPiece::TKind::Literal) {
-      pieces.back().Text += text;
-    } else {
-      pieces.push_back({TPiece::TKind::Literal, std::string(text), {}, 0});
+  void Literal(std::string_view text) { plan_.Steps.emplace_back(TStep::TKind::Literal, std::string(text)); }
+
+  void Run() {
+    const std::string_view sec = sec_;
+    std::uint32_t color = 0;
+    std::size_t pos = ApplyColorTag(sec, color);
+    if (pos > 0) {
+      plan_.HasColor = true;
+      plan_.Color = color;
     }
-  }
-
-  // Appends the text of a "[$...-...]" group: what stands between "$" and the earlier of
-  // "-" and "]"; the position of "[" is at sec[i].
-  static std::string_view DollarText(std::string_view sec, std::size_t i) {
-    const auto stop = sec.find_first_of("-]", i + 2);
-    return sec.substr(i + 2, (stop == std::string_view::npos ? sec.size() : stop) - (i + 2));
-  }
-
-  std::string NumberSection(TNumKind kind, std::string_view sec, double x, std::int64_t ix, bool suppress) {
-    std::size_t pos = ApplyColorTag(sec, color_);
-    const bool twelveHour = HasAmPmCode(sec);
+    plan_.TwelveHour = HasAmPmCode(sec);
     const std::size_t size = sec.size();
-    std::vector<TPiece> pieces;
-    pieces.reserve(4);
-    double value = x;
     // An hour code makes the next M run minutes, also when quoted text or a literal stands
     // between them (hh":"mm): a month between an hour and its minutes is never meant.
     bool minuteMode = false;
@@ -410,7 +428,7 @@ class TRenderer {
         if (stop == std::string_view::npos) {
           pos = size;
         } else {
-          AddLiteral(pieces, sec.substr(pos + 2, stop - pos - 2));
+          Literal(sec.substr(pos + 2, stop - pos - 2));
           const auto close = sec.find(']', pos + 2);
           pos = close == std::string_view::npos ? size : close + 1;
         }
@@ -422,13 +440,10 @@ class TRenderer {
           std::size_t k = pos + 1;
           while (k < size && Upper(sec[k]) == unit) ++k;
           if (k < size && sec[k] == ']') {
-            // Counted from the value rounded to the millisecond, as the date formatter
-            // reads the minutes and seconds that follow: 7:59:59.9999 is 8:00:00.
-            const double msPerUnit = unit == 'H' ? 3600000.0 : unit == 'M' ? 60000.0 : 1000.0;
-            const double whole = std::trunc(std::round(value * 86400000.0) / msPerUnit);
-            pieces.push_back({TPiece::TKind::Fixed,
-                              render::FormatNumberPattern(whole, std::string(k - pos - 1, '0'), s_), {}, 0});
-            HasTime = true;
+            TStep step(TStep::TKind::Elapsed, std::string(k - pos - 1, '0'));
+            step.Unit = unit;
+            plan_.Steps.push_back(std::move(step));
+            plan_.HasTime = true;
             minuteMode = unit == 'H';
             pos = k + 1;
           }
@@ -436,85 +451,89 @@ class TRenderer {
       }
       // Any other bracket group is skipped; a "$" one shows its text.
       if (pos < size && sec[pos] == '[') {
-        if (pos + 1 < size && sec[pos + 1] == '$') AddLiteral(pieces, DollarText(sec, pos));
+        if (pos + 1 < size && sec[pos + 1] == '$') Literal(DollarText(sec, pos));
         const auto close = sec.find(']', pos + 1);
         if (close != std::string_view::npos) pos = close + 1;
       }
       // Literal characters.
-      if (std::string text; TakeLiteral(sec, pos, text)) AddLiteral(pieces, text);
+      if (std::string text; TakeLiteral(sec, pos, text)) Literal(text);
       // Date run.
-      if (pos < size && IsDateRunChar(sec[pos]) && !OnlyDots(sec, pos))
-        DateRun(sec, pos, value, minuteMode, twelveHour, pieces);
+      if (pos < size && IsDateRunChar(sec[pos]) && !OnlyDots(sec, pos)) DateRun(pos, minuteMode);
       // Number run.
-      if (pos < size && IsNumberRunChar(sec[pos])) {
-        std::string pattern;
-        // "*x", escaped or not, copies the character after the asterisk once.
-        const auto takeRepeated = [&] {
-          ++pos;
-          if (pos < size) {
-            const std::size_t n = CharLen(sec, pos);
-            pattern.append(sec.substr(pos, n));
-            pos += n;
-          }
-        };
-        while (pos < size && IsNumberRunChar(sec[pos])) {
-          char c = sec[pos];
-          if (c == '\\') {
-            if (pos + 1 >= size) {
-              ++pos;
-              break;
-            }
-            ++pos;
-            c = sec[pos];
-            if (c == '?') {
-              pattern += '#';
-              ++pos;
-            } else if (c == '*') {
-              takeRepeated();
-            } else {
-              // An escaped character is shown as written: "00\.00\.00" keeps its dots
-              // between the digits instead of turning the first into a decimal point.
-              const std::size_t n = CharLen(sec, pos);
-              AppendQuoted(pattern, sec.substr(pos, n));
-              pos += n;
-            }
-          } else if (c == '%') {
-            value *= 100;
-            pattern += '%';
-            ++pos;
-          } else if (c == '?') {
-            pattern += '#';
-            ++pos;
-          } else if (c == '*') {
-            takeRepeated();
-          } else if (c == '"') {
-            const auto close = sec.find('"', pos + 1);
-            const auto stop = close == std::string_view::npos ? size : close;
-            // Quoted text is shown as written, also where it holds placeholder characters
-            // (0#"."##"."##) or follows a date run (dd" de "mmmm).
-            std::string text;
-            for (std::size_t q = pos + 1; q < stop; ++q)
-              if (sec[q] != '\\') text += sec[q];
-            AppendQuoted(pattern, text);
-            pos = close == std::string_view::npos ? size : close + 1;
-          } else {
-            pattern += c;
-            ++pos;
-          }
-        }
-        if (value < 0 && suppress) value = -value;
-        if (!pattern.empty()) {
-          TPiece piece{TPiece::TKind::Number, {}, {}, value};
-          piece.Pattern.Parse(pattern);
-          pieces.push_back(std::move(piece));
-        }
-      }
+      if (pos < size && IsNumberRunChar(sec[pos])) NumberRun(pos);
       if (pos == start) {
         // Nothing here is known: show the value as it is.
-        return RawNumberText(kind, x, ix, suppress && x < 0, s_);
+        plan_.Raw = true;
+        plan_.Steps.clear();
+        return;
       }
     }
-    return Assemble(pieces);
+  }
+
+  void NumberRun(std::size_t& pos) {
+    const std::string_view sec = sec_;
+    const std::size_t size = sec.size();
+    TStep step(TStep::TKind::Number);
+    std::string pattern;
+    // "*x", escaped or not, copies the character after the asterisk once.
+    const auto takeRepeated = [&] {
+      ++pos;
+      if (pos < size) {
+        const std::size_t n = CharLen(sec, pos);
+        pattern.append(sec.substr(pos, n));
+        pos += n;
+      }
+    };
+    while (pos < size && IsNumberRunChar(sec[pos])) {
+      char c = sec[pos];
+      if (c == '\\') {
+        if (pos + 1 >= size) {
+          ++pos;
+          break;
+        }
+        ++pos;
+        c = sec[pos];
+        if (c == '?') {
+          pattern += '#';
+          ++pos;
+        } else if (c == '*') {
+          takeRepeated();
+        } else {
+          // An escaped character is shown as written: "00\.00\.00" keeps its dots
+          // between the digits instead of turning the first into a decimal point.
+          const std::size_t n = CharLen(sec, pos);
+          AppendQuoted(pattern, sec.substr(pos, n));
+          pos += n;
+        }
+      } else if (c == '%') {
+        ++step.Percents;
+        pattern += '%';
+        ++pos;
+      } else if (c == '?') {
+        pattern += '#';
+        ++pos;
+      } else if (c == '*') {
+        takeRepeated();
+      } else if (c == '"') {
+        const auto close = sec.find('"', pos + 1);
+        const auto stop = close == std::string_view::npos ? size : close;
+        // Quoted text is shown as written, also where it holds placeholder characters
+        // (0#"."##"."##) or follows a date run (dd" de "mmmm).
+        std::string text;
+        for (std::size_t q = pos + 1; q < stop; ++q)
+          if (sec[q] != '\\') text += sec[q];
+        AppendQuoted(pattern, text);
+        pos = close == std::string_view::npos ? size : close + 1;
+      } else {
+        pattern += c;
+        ++pos;
+      }
+    }
+    if (!pattern.empty()) {
+      step.HasPattern = true;
+      step.Pattern.Parse(pattern);
+    }
+    plan_.Steps.push_back(std::move(step));
   }
 
   // A run of dots with no date code after it belongs to the number: ".00" shows 0.5 as
@@ -524,8 +543,8 @@ class TRenderer {
     return pos == sec.size() || !IsDateRunChar(sec[pos]);
   }
 
-  void DateRun(std::string_view sec, std::size_t& pos, double value, bool& minuteMode, bool twelveHour,
-               std::vector<TPiece>& pieces) {
+  void DateRun(std::size_t& pos, bool& minuteMode) {
+    const std::string_view sec = sec_;
     const std::size_t size = sec.size();
     std::string pattern;
     // The escaped characters of the run, as long as it holds nothing else: such a run is
@@ -553,8 +572,8 @@ class TRenderer {
       onlyEscaped = false;
       if (u == 'A' && StartsWithNoCase(sec, pos, "AM/PM")) {
         pattern += "AMPM";
-        HasTime = true;
-        HasDate = true;  // its M is read as a month letter
+        plan_.HasTime = true;
+        plan_.HasDate = true;  // its M is read as a month letter
         pos += 5;
         continue;
       }
@@ -563,35 +582,192 @@ class TRenderer {
         while (pos + n < size && Upper(sec[pos + n]) == 'M') ++n;
         if (minuteMode || SecondsFollow(sec, pos + n)) {
           pattern.append(n, 'n');
-          HasTime = true;
+          plan_.HasTime = true;
           minuteMode = false;
         } else {
           pattern.append(sec.substr(pos, n));
-          HasDate = true;
+          plan_.HasDate = true;
         }
         pos += n;
         continue;
       }
       if (u == 'H') minuteMode = true;
       if (u == 'D' || u == 'C' || u == 'Y') {
-        HasDate = true;
+        plan_.HasDate = true;
         minuteMode = false;
       }
-      if (u == 'H' || u == 'N' || u == 'S') HasTime = true;
+      if (u == 'H' || u == 'N' || u == 'S') plan_.HasTime = true;
       pattern += c;
       ++pos;
     }
     if (onlyEscaped) {
-      AddLiteral(pieces, escapedOnly);
+      Literal(escapedOnly);
       return;
     }
-    pieces.push_back({TPiece::TKind::Fixed, DateText(pattern, value, twelveHour), {}, 0});
+    plan_.Steps.emplace_back(TStep::TKind::Date, std::move(pattern));
   }
 
   // Minutes written before seconds ("mm:ss") are minutes, not a month.
   static bool SecondsFollow(std::string_view sec, std::size_t i) {
     while (i < sec.size() && (sec[i] == ':' || sec[i] == '"' || sec[i] == '\\')) ++i;
     return i < sec.size() && Upper(sec[i]) == 'S';
+  }
+
+  std::string_view sec_;
+  TSectionPlan plan_;
+};
+
+// A format as the renderer keeps it: its sections with their conditions, and the plan
+// of each number section once it was needed.
+struct TFormatPlan {
+  explicit TFormatPlan(std::string aText) : Text(std::move(aText)), Split(SplitFormat(Text)) {}
+  const std::string Text;
+  const TSplitFormat Split;  // views into Text
+  std::unique_ptr<TSectionPlan> Sections[kMaxSections];
+
+  const TSectionPlan& Section(int k) {
+    if (!Sections[k]) Sections[k] = std::make_unique<TSectionPlan>(TSectionCompiler::Compile(Split.Text[k]));
+    return *Sections[k];
+  }
+};
+
+// The formats seen so far, by text: a sheet uses a handful of formats for all its
+// cells. Bounded, since every cell of a damaged file could bring a format of its own.
+class TFormatCache {
+ public:
+  TFormatPlan& Get(std::string_view format) {
+    auto it = map_.find(format);
+    if (it != map_.end()) return *it->second;
+    if (map_.size() >= kMaxFormats) map_.clear();
+    auto plan = std::make_unique<TFormatPlan>(std::string(format));
+    TFormatPlan& out = *plan;
+    map_.emplace(std::string_view(out.Text), std::move(plan));
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kMaxFormats = 4096;
+  std::unordered_map<std::string_view, std::unique_ptr<TFormatPlan>> map_;
+};
+
+TFormatCache& FormatCache() {
+  thread_local TFormatCache cache;
+  return cache;
+}
+
+// One piece of a rendered number section, kept until the section is done so that the
+// digit runs of one number ("(###) ###-####") can be placed as one number.
+struct TPiece {
+  enum class TKind { Literal, Fixed, Number };
+  TPiece(TKind aKind, std::string aText, const TNumberPattern* aPattern = nullptr, double aValue = 0)
+      : Kind(aKind), Text(std::move(aText)), Pattern(aPattern), Value(aValue) {}
+  TKind Kind;
+  std::string Text;                          // Literal, Fixed
+  const TNumberPattern* Pattern = nullptr;   // Number, owned by the section's plan
+  double Value = 0;                          // Number
+};
+
+class TRenderer {
+ public:
+  TRenderer(const TFormatSettings& s, bool dates1904, std::uint32_t& color) : s_(s), dates1904_(dates1904), color_(color) {}
+
+  bool HasDate = false;
+  bool HasTime = false;
+
+  std::string Number(TNumKind kind, double x, std::int64_t ix, std::string_view format) {
+    TFormatPlan& plan = FormatCache().Get(format);
+    const TSections sections = Sections(plan.Split, x);
+    bool suppress = false;
+    const int k = ChooseSection(sections, x, suppress);
+    if (k < 0) return std::string(kOverflowText);
+    const std::string_view sec = sections.Text[k];
+    if (ContainsNoCase(sec, "[$-F800]")) {
+      HasDate = true;
+      return DateText(s_.LongDateFormat, x, false);
+    }
+    if (ContainsNoCase(sec, "[$-F400]")) {
+      HasTime = true;
+      return DateText(s_.LongTimeFormat, x, false);
+    }
+    if (kind == TNumKind::Date && x < 0) return std::string(kOverflowText);
+    return NumberSection(plan.Section(k), kind, x, ix, suppress);
+  }
+
+  std::string Text(std::string value, std::string_view format) {
+    const TSections sections = Sections(FormatCache().Get(format).Split, 0);
+    if (sections.Count == kMaxSections) return TextSection(sections.Text[3], value);
+    const std::string_view first = sections.Text[0];
+    if (first.find('@') != std::string_view::npos) return TextSection(first, value);
+    std::uint32_t color = color_;
+    const std::size_t after = ApplyColorTag(first, color);
+    if (after > 0) {
+      const auto rest = first.substr(after);
+      if (rest.empty() || EqualsNoCase(rest, "General")) color_ = color;
+    }
+    return value;
+  }
+
+ private:
+  std::string DateText(std::string_view pattern, double serial, bool twelveHour) {
+    if (dates1904_) serial += kDates1904Offset;
+    auto t = FormatDatePattern(pattern, serial, s_, twelveHour);
+    return t ? *t : std::string(kDateFailureText);
+  }
+
+  static void AddLiteral(std::vector<TPiece>& pieces, std::string_view text) {
+    if (!pieces.empty() && pieces.back().Kind == TPiece::TKind::Literal) {
+      pieces.back().Text += text;
+    } else {
+      pieces.emplace_back(TPiece::TKind::Literal, std::string(text));
+    }
+  }
+
+  std::string NumberSection(const TSectionPlan& plan, TNumKind kind, double x, std::int64_t ix, bool suppress) {
+    if (plan.HasColor) color_ = plan.Color;
+    HasDate = HasDate || plan.HasDate;
+    HasTime = HasTime || plan.HasTime;
+    if (plan.Raw) return RawNumberText(kind, x, ix, suppress && x < 0, s_);
+    if (plan.Steps.size() == 1 && plan.Steps[0].Kind == TStep::TKind::Number) {
+      // The usual number format, one run of digits: no pieces to put together.
+      const TStep& step = plan.Steps[0];
+      double value = x;
+      for (int i = 0; i < step.Percents; ++i) value *= 100;
+      if (value < 0 && suppress) value = -value;
+      if (!step.HasPattern) return {};
+      // The formatter's text has room to spare; a grid keeps a short text in place.
+      std::string out = FormatNumber(value, step.Pattern, s_);
+      out.shrink_to_fit();
+      return out;
+    }
+    if (plan.Steps.size() == 1 && plan.Steps[0].Kind == TStep::TKind::Date)
+      return DateText(plan.Steps[0].Text, x, plan.TwelveHour);
+    std::vector<TPiece> pieces;
+    pieces.reserve(plan.Steps.size());
+    double value = x;
+    for (const TStep& step : plan.Steps) {
+      switch (step.Kind) {
+        case TStep::TKind::Literal:
+          AddLiteral(pieces, step.Text);
+          break;
+        case TStep::TKind::Elapsed: {
+          // Counted from the value rounded to the millisecond, as the date formatter
+          // reads the minutes and seconds that follow: 7:59:59.9999 is 8:00:00.
+          const double msPerUnit = step.Unit == 'H' ? 3600000.0 : step.Unit == 'M' ? 60000.0 : 1000.0;
+          const double whole = std::trunc(std::round(value * 86400000.0) / msPerUnit);
+          pieces.emplace_back(TPiece::TKind::Fixed, render::FormatNumberPattern(whole, step.Text, s_));
+          break;
+        }
+        case TStep::TKind::Date:
+          pieces.emplace_back(TPiece::TKind::Fixed, DateText(step.Text, value, plan.TwelveHour));
+          break;
+        case TStep::TKind::Number:
+          for (int i = 0; i < step.Percents; ++i) value *= 100;
+          if (value < 0 && suppress) value = -value;
+          if (step.HasPattern) pieces.emplace_back(TPiece::TKind::Number, std::string(), &step.Pattern, value);
+          break;
+      }
+    }
+    return Assemble(pieces);
   }
 
   std::string Assemble(std::vector<TPiece>& pieces) {
@@ -601,8 +777,8 @@ class TRenderer {
     bool mergeable = true;
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
       const TPiece& p = pieces[static_cast<std::size_t>(i)];
-      if (p.Kind == TPiece::TKind::Number && p.Pattern.HasDigits()) {
-        if (lastDigits >= 0 && HasPointOrExponent(pieces[static_cast<std::size_t>(lastDigits)].Pattern))
+      if (p.Kind == TPiece::TKind::Number && p.Pattern->HasDigits()) {
+        if (lastDigits >= 0 && HasPointOrExponent(*pieces[static_cast<std::size_t>(lastDigits)].Pattern))
           mergeable = false;
         if (firstDigits < 0) firstDigits = i;
         lastDigits = i;
@@ -614,26 +790,27 @@ class TRenderer {
     std::string out;
     auto show = [&](const TPiece& p) {
       if (p.Kind == TPiece::TKind::Number) {
-        out += FormatNumber(p.Value, p.Pattern, s_);
+        out += FormatNumber(p.Value, *p.Pattern, s_);
       } else {
         out += p.Text;
       }
     };
     if (digitRuns < 2 || !mergeable) {
+      if (pieces.size() == 1 && pieces[0].Kind != TPiece::TKind::Number) return std::move(pieces[0].Text);
       for (const TPiece& p : pieces) show(p);
       return out;
     }
     for (int i = 0; i < firstDigits; ++i) show(pieces[static_cast<std::size_t>(i)]);
-    TNumberPattern merged = std::move(pieces[static_cast<std::size_t>(firstDigits)].Pattern);
+    TNumberPattern merged = *pieces[static_cast<std::size_t>(firstDigits)].Pattern;
     for (int i = firstDigits + 1; i <= lastDigits; ++i) {
       TPiece& p = pieces[static_cast<std::size_t>(i)];
       if (p.Kind == TPiece::TKind::Literal) {
         merged.AddLiteral(p.Text);
-      } else if (!p.Pattern.HasDigits()) {
-        merged.AddLiteral(FormatNumber(p.Value, p.Pattern, s_));
+      } else if (!p.Pattern->HasDigits()) {
+        merged.AddLiteral(FormatNumber(p.Value, *p.Pattern, s_));
       } else {
-        merged.Thousands = merged.Thousands || p.Pattern.Thousands;
-        for (auto& t : p.Pattern.Tokens) merged.Tokens.push_back(std::move(t));
+        merged.Thousands = merged.Thousands || p.Pattern->Thousands;
+        for (const auto& t : p.Pattern->Tokens) merged.Tokens.push_back(t);
       }
     }
     out += FormatNumber(pieces[static_cast<std::size_t>(lastDigits)].Value, merged, s_);
@@ -663,7 +840,7 @@ class TRenderer {
         out += value;
         ++pos;
       }
-      if (pos == start) return value;
+      if (pos == start) return std::string(value);
     }
     return out;
   }
@@ -673,8 +850,9 @@ class TRenderer {
   std::uint32_t& color_;
 };
 
+// When take is given it is v's text, which the result may take over.
 std::string Render(const TVarValue& v, std::string_view format, bool dates1904, std::uint32_t& color,
-                   const TFormatSettings* settings, bool& hasDate, bool& hasTime) {
+                   const TFormatSettings* settings, bool& hasDate, bool& hasTime, std::string* take = nullptr) {
   hasDate = hasTime = false;
   const TFormatSettings& s = settings ? *settings : TFormatSettings::Default();
   if (v.Kind == TVarKind::vkEmpty || v.Kind == TVarKind::vkNull) return {};
@@ -683,9 +861,10 @@ std::string Render(const TVarValue& v, std::string_view format, bool dates1904, 
     return v.Int ? "TRUE" : "FALSE";
   }
   if (v.IsStringKind()) {
-    if (format.empty()) return v.Text;
+    std::string text = take ? std::move(*take) : v.Text;
+    if (format.empty()) return text;
     TRenderer r(s, dates1904, color);
-    return r.Text(v.Text, format);
+    return r.Text(std::move(text), format);
   }
   TNumKind kind;
   double x;
@@ -720,6 +899,12 @@ std::string FormatCellValue(const TVarValue& Value, std::string_view Format, boo
                             const TFormatSettings* Settings) {
   bool hasDate = false, hasTime = false;
   return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime);
+}
+
+std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
+                            const TFormatSettings* Settings) {
+  bool hasDate = false, hasTime = false;
+  return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime, &Value.Text);
 }
 
 bool IsDateTimeFormat(std::string_view Format, bool& HasDate, bool& HasTime, const TFormatSettings* Settings) {

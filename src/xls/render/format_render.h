@@ -31,6 +31,10 @@ struct TResultCondition {
 std::string FormatCellValue(const TVarValue& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
                             const TFormatSettings* Settings = nullptr);
 
+// The same for a value handed over: a text shown as it is moves into the result.
+std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
+                            const TFormatSettings* Settings = nullptr);
+
 // The same with the date/time flags of the rendering.
 std::string FormatCellValue(const TVarValue& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
                             const TFormatSettings* Settings, bool& HasDate, bool& HasTime);

@@ -19,11 +19,54 @@ inline constexpr std::uint16_t kIdRow = 0x0208;
 inline constexpr int kMaxRow = 65535;
 inline constexpr int kMaxCol = 255;
 
+class TSST;
+
+// How a cell keeps its value. The common cells (blank, number, RK number, Boolean or
+// error, shared string) keep it in place in 8 bytes; any other cell keeps the record it
+// was read from: formulas, text stored in the cell, and cell records that came with
+// CONTINUE records or a body of an unusual size (so they are written back as read).
+enum class TCellKind : std::uint8_t { ckBlank, ckNumber, ckRK, ckBoolErr, ckLabelSST, ckRecord };
+
+// One cell of a row, 12 bytes.
+struct TCellEntry {
+  std::uint8_t Col = 0;  // a sheet has 256 columns; cells past them are not stored
+  TCellKind Kind = TCellKind::ckBlank;
+  std::uint16_t XF = 0;
+  // ckNumber: the IEEE double's low and high words; ckRK: the RK word in Lo; ckBoolErr:
+  // the value byte in Lo's low byte and the error flag in the next; ckLabelSST: the
+  // entry's arena offset in Lo and the string index as read in Hi; ckRecord: the
+  // record's position among the kept records in Lo.
+  std::uint32_t Lo = 0;
+  std::uint32_t Hi = 0;
+
+  int GetColumn() const { return Col; }
+  int GetXF() const { return XF; }
+  double Number() const;
+  std::int32_t SSTEntry() const { return static_cast<std::int32_t>(Lo); }
+  bool IsError() const { return Kind == TCellKind::ckBoolErr && (Lo >> 8 & 0xFF) != 0; }
+};
+
 // The cells of one row, in file order until the first lookup sorts them by column.
-class TCellRecordList : public TBaseRowColRecordList {
+// Loading appends a well-formed row in column order already, so the flag is only
+// cleared by a cell that comes before the last one.
+class TCellRecordList {
  public:
-  TCellRecord* operator[](std::size_t i) const { return static_cast<TCellRecord*>(FList.at(i).get()); }
-  TCellRecord* Items(std::size_t i) const { return operator[](i); }
+  std::size_t Count() const { return FCells.size(); }
+  const TCellEntry& operator[](std::size_t i) const { return FCells.at(i); }
+  bool Sorted() const { return FSorted; }
+  void Add(const TCellEntry& aCell);
+  void Reserve(std::size_t aCount) { FCells.reserve(FCells.size() + aCount); }
+  // Stable, so that of two cells with one column the first read is found.
+  void Sort() const;
+  // Whether a cell has column aCol; Index is its position or where it would go.
+  bool Find(int aCol, std::size_t& Index) const;
+  auto begin() const { return FCells.begin(); }
+  auto end() const { return FCells.end(); }
+
+ private:
+  // The order is a cache of the cells' columns, so a const lookup may settle it.
+  mutable std::vector<TCellEntry> FCells;
+  mutable bool FSorted = true;
 };
 
 // ROW records by row number; a position holds the record of that row or nothing.
@@ -102,29 +145,61 @@ class TRangeList {
   std::vector<std::unique_ptr<TRangeEntry>> FList;
 };
 
-// Cell record lists by row; every position below Count holds a list.
+// The cells by row; every position below Count holds a list (possibly empty).
 class TCellList {
  public:
+  TCellList() = default;
+  TCellList(const TCellList&) = delete;
+  TCellList& operator=(const TCellList&) = delete;
+  ~TCellList() { Clear(); }
+
   const TWorkbookGlobals* FGlobals = nullptr;  // not owned
   TRowRecordList* FRowRecordList = nullptr;    // not owned
   TColInfoList* FColInfoList = nullptr;        // not owned
+  // The string table that shared-string cells point into (not owned; it outlives the
+  // sheets). Cells hold a reference on their entry while they are stored.
+  TSST* FSST = nullptr;
 
   std::size_t Count() const { return FList.size(); }
-  TCellRecordList& operator[](std::size_t aRow) const { return *FList.at(aRow); }
-  // Appends the record to the list of its row, growing the list as needed.
+  const TCellRecordList& operator[](std::size_t aRow) const { return FList.at(aRow); }
+
+  // Stores a cell read from its record's body: aId and aBody are a BLANK, NUMBER, RK,
+  // BOOLERR or LABELSST record of its usual size (a shared-string index outside the
+  // table fails with "Error reading Excel records. File invalid").
+  void AddPlainCell(std::uint16_t aId, const std::uint8_t* aBody);
+  // Splits a MULRK or MULBLANK body into single cells; entries are taken while they lie
+  // wholly inside the body, and the body must hold at least the row and first column.
+  void AddMultipleCells(std::uint16_t aId, const std::uint8_t* aBody, std::size_t aSize);
+  // Keeps a cell record as it was read (formulas and the cells that are not plain).
   void AddRecord(std::unique_ptr<TCellRecord> aRecord);
-  void Clear() { FList.clear(); }
+  void Clear();
 
   // The value of the cell at (Row, Col), 0-based; RTFRuns, when given, receives the
   // rich-text runs of a text cell. Fails with "Invalid Row (%d)" or
   // "Invalid Column (%d)" outside the sheet.
   void GetValueX2(int Row, int Col, TRTFRunList* RTFRuns, TXlsCellValue& V) const;
   void GetValue(int Row, int Col, TXlsCellValue& V) const { GetValueX2(Row, Col, nullptr, V); }
-  // The cell record at (Row, Col), or nullptr.
-  TCellRecord* Find(int Row, int Col) const;
+  // The value one stored cell holds (empty for a blank).
+  TCellVariant CellValue(const TCellEntry& aCell) const;
+  // The cell at (Row, Col), or nullptr.
+  const TCellEntry* Find(int Row, int Col) const;
+  // The record a cell keeps (ckRecord), or nullptr for a cell kept in place.
+  TCellRecord* Record(const TCellEntry& aCell) const;
+  // The record kept for the cell at (Row, Col), or nullptr when there is no cell or the
+  // cell keeps its value in place.
+  TCellRecord* FindRecord(int Row, int Col) const;
+  // Every kept record, in the order it was read.
+  const std::vector<std::unique_ptr<TCellRecord>>& Records() const { return FRecords; }
+
+  // The record bytes of row aRow's cells, as they are written back: cells kept in place
+  // get the record they were read from, a MULRK or MULBLANK entry its single record.
+  void SaveRowToStream(TStream& DataStream, std::size_t aRow) const;
+  std::int64_t TotalSize() const;
 
  private:
-  std::vector<std::unique_ptr<TCellRecordList>> FList;
+  void Add(std::size_t aRow, const TCellEntry& aCell);
+  std::vector<TCellRecordList> FList;
+  std::vector<std::unique_ptr<TCellRecord>> FRecords;
 };
 
 class TCells {
@@ -134,7 +209,6 @@ class TCells {
   TCellList FCellList;
 
   void Clear();
-  void AddCell(std::unique_ptr<TCellRecord> aRecord) { FCellList.AddRecord(std::move(aRecord)); }
   void AddRow(std::unique_ptr<TRowRecord> aRecord) { FRowList.AddRecord(std::move(aRecord)); }
   // Gives rows that hold cells a standard ROW record when the row list is shorter
   // than the cell list.

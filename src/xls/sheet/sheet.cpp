@@ -81,7 +81,8 @@ void TSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHead
 }
 
 void TSheet::Dispatch(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) {
-  if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get()); label && FSST) label->AttachToSST(*FSST);
+  if (aRecord->Id == kIdLabelSST && FSST)
+    if (auto* label = dynamic_cast<TLabelSSTRecord*>(aRecord.get())) label->AttachToSST(*FSST);
   switch (aRecord->Id) {
     case kIdDimensions:
       TakeDimensions(*aRecord);
@@ -131,7 +132,7 @@ void TVntChart::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordH
 }
 
 void TVntChart::DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad&) {
-  if (dynamic_cast<TLabelSSTRecord*>(aRecord.get())) return;
+  if (aRecord->Id == kIdLabelSST && dynamic_cast<TLabelSSTRecord*>(aRecord.get())) return;
   const std::uint16_t id = aRecord->Id;
   if (FDepth == 0) SetSheetRecord(aRecord.get());
   if (id == kIdBegin) ++FDepth;

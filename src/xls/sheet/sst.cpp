@@ -31,11 +31,59 @@ std::uint8_t* TSST::Reserve(std::size_t aSize) {
   return MemSST.Buffer.get() + MemSST.UsedSize;
 }
 
+namespace {
+
+// The stored size of the string at pos of a record body when the whole string lies in
+// that body (then its bytes are its stored form); 0 when it runs on into the next
+// record or the body ends before it.
+std::size_t WholeStringSize(const std::uint8_t* d, std::size_t size, std::size_t pos) {
+  if (pos + 3 > size) return 0;
+  const std::uint64_t len = GetU16(d, size, pos);
+  const std::uint8_t option = d[pos + 2];
+  std::uint64_t total = 3, runs = 0, farEast = 0;
+  if (option & kStrRich) {
+    if (pos + total + 2 > size) return 0;
+    runs = GetU16(d, size, pos + total);
+    total += 2;
+  }
+  if (option & kStrFarEast) {
+    if (pos + total + 4 > size) return 0;
+    farEast = GetU32(d, size, pos + total);
+    total += 4;
+  }
+  total += len * (option & kStrWide ? 2 : 1) + runs * 4 + farEast;
+  return pos + total <= size ? static_cast<std::size_t>(total) : 0;
+}
+
+}  // namespace
+
 void TSST::Load(const TSSTRecord& aSSTRecord) {
   const std::uint32_t count = aSSTRecord.Count();
   const TBaseRecord* record = &aSSTRecord;
+  // Room for every entry at once in the usual case: the stored strings take no more
+  // than the records hold, plus a header each (each string takes at least 3 bytes).
+  const std::size_t bytes = static_cast<std::size_t>(aSSTRecord.TotalSizeNoHeaders());
+  FList.reserve(FList.size() + std::min<std::size_t>(count, bytes / 3));
+  if (MemSST.UsedSize == 0) {
+    const std::size_t want = bytes + kSSTEntryHeader * std::min<std::size_t>(count, bytes / 3);
+    if (want > MemSST.Capacity && want <= 0x7FFFFFFF) {
+      MemSST.Buffer.reset(new std::uint8_t[want]);
+      MemSST.Capacity = want;
+    }
+  }
   std::int64_t pos = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
+    // A string within one record is copied as it stands: its bytes are its stored form.
+    const std::size_t upos = static_cast<std::size_t>(pos);
+    if (const std::size_t n = pos >= 0 ? WholeStringSize(record->Data.data(), record->Data.size(), upos) : 0) {
+      std::uint8_t* p = Reserve(kSSTEntryHeader + n);
+      std::memset(p, 0, kSSTEntryHeader);
+      std::memcpy(p + kSSTEntryHeader, record->Data.data() + upos, n);
+      FList.push_back(static_cast<std::int32_t>(MemSST.UsedSize));
+      MemSST.UsedSize += kSSTEntryHeader + n;
+      pos += static_cast<std::int64_t>(n);
+      continue;
+    }
     // Each string takes at least 3 bytes, so a count larger than the data fails on
     // the data, not on memory.
     TExcelString s(2, record, pos);
@@ -204,13 +252,10 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
   if (old >= 0) FSST->Release(old);
 }
 
-namespace {
-
-// The text of a stored entry as UTF-8, walked like ReadFlatString but without building
-// the UTF-16 copy and the formatting runs: every text cell of a sheet is read this way.
-std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
-  const std::uint8_t* e = sst.GetEntry(aEntry);
-  TByteCursor c(e, sst.MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
+// Walked like ReadFlatString.
+std::string TSST::AsUtf8(std::int32_t aEntry) const {
+  const std::uint8_t* e = GetEntry(aEntry);
+  TByteCursor c(e, MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
   const std::uint16_t len = c.U16();
   const std::uint8_t option = c.U8();
   const std::uint16_t runs = option & kStrRich ? c.U16() : 0;
@@ -224,13 +269,22 @@ std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
   } else {
     // Compressed characters are the first 256 code points: one or two UTF-8 bytes.
     const std::uint8_t* p = c.Bytes(len);
-    out.reserve(len);
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < len; ++i) high += p[i] >> 7;
+    if (high == 0) {
+      out.assign(reinterpret_cast<const char*>(p), len);
+      c.Skip(std::size_t{runs} * 4);
+      c.Skip(farEast);
+      return out;
+    }
+    out.resize(len + high);
+    char* o = out.data();
     for (std::size_t i = 0; i < len; ++i) {
       if (p[i] < 0x80) {
-        out += static_cast<char>(p[i]);
+        *o++ = static_cast<char>(p[i]);
       } else {
-        out += static_cast<char>(0xC0 | p[i] >> 6);
-        out += static_cast<char>(0x80 | (p[i] & 0x3F));
+        *o++ = static_cast<char>(0xC0 | p[i] >> 6);
+        *o++ = static_cast<char>(0x80 | (p[i] & 0x3F));
       }
     }
   }
@@ -239,11 +293,9 @@ std::string EntryUtf8(const TSST& sst, std::int32_t aEntry) {
   return out;
 }
 
-}  // namespace
-
 TCellVariant TLabelSSTRecord::GetValue() const {
   if (pSSTEntry < 0 || !FSST) return std::string();
-  return EntryUtf8(*FSST, pSSTEntry);
+  return FSST->AsUtf8(pSSTEntry);
 }
 
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo(TRecordMaker) const {

@@ -59,6 +59,9 @@ class TSST {
   void Release(std::int32_t aEntry);
   std::u16string AsString(std::int32_t aEntry) const;
   TRichString AsRichString(std::int32_t aEntry) const;
+  // The text straight to UTF-8, without the UTF-16 copy and the formatting runs: every
+  // text cell of a sheet is read this way.
+  std::string AsUtf8(std::int32_t aEntry) const;
 
  private:
   std::size_t EntrySize(std::int32_t aEntry) const;  // header included
@@ -72,6 +75,8 @@ class TSST {
   mutable std::vector<std::int32_t> FList;
   mutable bool FSortPending = false;
 };
+
+inline constexpr std::uint16_t kIdLabelSST = 0x00FD;
 
 // LABELSST: a cell whose text is an entry of the shared string table.
 class TLabelSSTRecord : public TCellRecord {

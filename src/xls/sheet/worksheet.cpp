@@ -21,6 +21,20 @@ constexpr std::uint16_t kIdShrFmla = 0x04BC;
 // A default width in characters converts at 293 units of 1/256 character each.
 constexpr int kUnitsPerChar = 293;
 
+// The size a plain cell's record has when it holds just its fields; 0 for records that
+// are not plain cells. MULRK and MULBLANK hold a run of cells of any length.
+std::size_t PlainCellSize(std::uint16_t id) {
+  switch (id) {
+    case 0x0201: return 6;    // BLANK
+    case 0x0203: return 14;   // NUMBER
+    case 0x027E: return 10;   // RK
+    case 0x0205: return 8;    // BOOLERR
+    case 0x00FD: return 10;   // LABELSST
+    case 0x00BD: case 0x00BE: return 4;  // MULRK, MULBLANK: at least row and first column
+    default: return 0;
+  }
+}
+
 bool IsCellId(std::uint16_t id) {
   switch (id) {
     case 0x0201: case 0x0203: case 0x027E: case 0x0205:   // BLANK NUMBER RK BOOLERR
@@ -38,7 +52,7 @@ std::int32_t SharedKey(std::uint16_t row, std::uint16_t col) {
 // Replaces the reference to a shared formula in f by the shared tokens, rebased for
 // the formula's own cell. Shared tokens that cannot be rebased leave the formula as it
 // was: the sheet still loads, and the cell shows its cached value.
-void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordList& row) {
+void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared) {
   std::vector<std::uint8_t> data(f.Data.begin(), f.Data.begin() + 20);
   data.insert(data.end(), shared.Data.begin() + 8, shared.Data.end());
   try {
@@ -48,7 +62,6 @@ void ExpandShared(TFormulaRecord& f, const TShrFmlaRecord& shared, TCellRecordLi
   } catch (const EExcelException&) {
     return;
   }
-  row.AdaptSize(static_cast<std::int64_t>(data.size()) - static_cast<std::int64_t>(f.Data.size()));
   f.Data = std::move(data);
 }
 
@@ -88,14 +101,17 @@ void TWorkSheet::Clear() {
 
 std::int64_t TWorkSheet::TotalSize() const {
   std::int64_t size = TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize();
-  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) size += FCells.FCellList[r].TotalSize();
-  return size;
+  for (std::size_t r = 0; r < FCells.FRowList.Count(); ++r)
+    if (FCells.FRowList.HasRow(int(r))) size += FCells.FRowList[int(r)]->TotalSize();
+  return size + FCells.FCellList.TotalSize();
 }
 
 void TWorkSheet::LoadFromStream(TRecordStream& DataStream, TRecordHeader& RecordHeader,
                                 std::unique_ptr<TBOFRecord> First, TSST& SST) {
   FLoad = std::make_unique<TLoadState>();
   FLoad->Unclaimed = &FMiscRecords1;
+  Clear();
+  FCells.FCellList.FSST = &SST;
   TSheet::LoadFromStream(DataStream, RecordHeader, std::move(First), SST);
   ExpandSharedFormulas();
   FLoad.reset();
@@ -109,6 +125,27 @@ bool TWorkSheet::LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& 
   auto chart = std::make_unique<TVntChart>(FWorkbookGlobals);
   chart->LoadFromStream(Load.Stream, Load.Header, std::move(aBOF), *FSST);
   FEmbeddedCharts.push_back(std::move(chart));
+  return true;
+}
+
+bool TWorkSheet::TakePlainRecord(TSectionLoad& Load) {
+  const std::uint16_t id = Load.Header.Id;
+  const std::size_t size = PlainCellSize(id);
+  if (size == 0) return false;
+  const bool multiple = id == kIdMulRK || id == kIdMulBlank;
+  if (multiple ? Load.Header.Size < size : Load.Header.Size != size) return false;
+  std::vector<std::uint8_t>& body = FLoad->Body;
+  ReadRecordBody(Load.Stream, Load.Header, body);
+  if (!StandsAlone(Load.Header)) {
+    // Continued, or followed by a record that belongs to another: the record is built
+    // and placed like any other.
+    Dispatch(FinishRecord(Load.Stream, Load.Header, id, body), Load);
+    return true;
+  }
+  if (multiple)
+    FCells.FCellList.AddMultipleCells(id, body.data(), body.size());
+  else
+    FCells.FCellList.AddPlainCell(id, body.data());
   return true;
 }
 
@@ -181,8 +218,8 @@ bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad&
       return false;
     case kIdMulRK:
     case kIdMulBlank:
-      if (auto* mul = dynamic_cast<TMultipleValueRecord*>(aRecord.get())) {
-        for (int i = 0; !mul->Eof(i); ++i) FCells.AddCell(mul->ExtractOneRecord(i));
+      if (dynamic_cast<TMultipleValueRecord*>(aRecord.get())) {
+        FCells.FCellList.AddMultipleCells(id, aRecord->Data.data(), aRecord->Data.size());
         return true;
       }
       return false;
@@ -225,7 +262,7 @@ bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad&
     default:
       if (IsCellId(id))
         if (auto cell = TakeAs<TCellRecord>(aRecord)) {
-          FCells.AddCell(std::move(cell));
+          FCells.FCellList.AddRecord(std::move(cell));
           return true;
         }
       return false;
@@ -235,14 +272,10 @@ bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad&
 void TWorkSheet::ExpandSharedFormulas() {
   // Members of an array formula have no SHRFMLA under their key and stay as they are.
   if (FLoad->Shared.Count() == 0) return;
-  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) {
-    TCellRecordList& row = FCells.FCellList[r];
-    for (std::size_t i = 0; i < row.Count(); ++i) {
-      auto* f = dynamic_cast<TFormulaRecord*>(row[i]);
-      if (!f || f->Data.size() != 27 || f->GetU16(20) != 5 || f->GetU8(22) != 0x01) continue;
-      if (const TShrFmlaRecord* s = FLoad->Shared.Find(SharedKey(f->GetU16(23), f->GetU16(25))))
-        ExpandShared(*f, *s, row);
-    }
+  for (const auto& record : FCells.FCellList.Records()) {
+    auto* f = record->Id == kIdFormula ? dynamic_cast<TFormulaRecord*>(record.get()) : nullptr;
+    if (!f || f->Data.size() != 27 || f->GetU16(20) != 5 || f->GetU8(22) != 0x01) continue;
+    if (const TShrFmlaRecord* s = FLoad->Shared.Find(SharedKey(f->GetU16(23), f->GetU16(25)))) ExpandShared(*f, *s);
   }
 }
 
@@ -251,7 +284,7 @@ void TWorkSheet::SaveToStream(TStream& DataStream) const {
   FMiscRecords1.SaveToStream(DataStream);
   for (std::size_t r = 0; r < FCells.FRowList.Count(); ++r)
     if (FCells.FRowList.HasRow(int(r))) FCells.FRowList[int(r)]->SaveToStream(DataStream);
-  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) FCells.FCellList[r].SaveToStream(DataStream);
+  for (std::size_t r = 0; r < FCells.FCellList.Count(); ++r) FCells.FCellList.SaveRowToStream(DataStream, r);
   FMiscRecords2.SaveToStream(DataStream);
   if (FEOF) FEOF->SaveToStream(DataStream);
 }

@@ -85,6 +85,9 @@ class TWorkSheet : public TSheet {
   void DispatchSheetRecord(std::unique_ptr<TBaseRecord> aRecord, TSectionLoad& Load) override;
   // A chart right after an OBJ record is embedded in the drawing.
   bool LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& Load) override;
+  // The plain cells (BLANK, NUMBER, RK, BOOLERR, LABELSST of their usual size, MULRK,
+  // MULBLANK) go to the cell store straight from their bodies, without a record object.
+  bool TakePlainRecord(TSectionLoad& Load) override;
 
  private:
   const TRowRecord* RowRecord(int aRow) const;
@@ -100,6 +103,7 @@ class TWorkSheet : public TSheet {
     TBaseRecordList* Unclaimed = nullptr;  // FMiscRecords1, then FMiscRecords2 from WINDOW2 on
     TFormulaRecord* LastFormula = nullptr;
     TShrFmlaRecordList Shared;
+    std::vector<std::uint8_t> Body;  // the body of the plain cell being read
     int LastDefColWidth = 8;
     bool StandardWidthSeen = false;
   };

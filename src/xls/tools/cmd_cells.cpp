@@ -34,8 +34,10 @@ void JsonNumber(std::ostream& out, double d) {
   out << std::string_view(buf, std::size_t(r.ptr - buf));
 }
 
-// Errors travel as text in the value; the record tells them apart from text.
-bool IsError(const xls::TCellRecord& cell) {
+// Errors travel as text in the value; the cell tells them apart from text.
+bool IsError(const xls::TCellList& cells, const xls::TCellEntry& entry) {
+  if (entry.Kind != xls::TCellKind::ckRecord) return entry.IsError();
+  const xls::TCellRecord& cell = *cells.Record(entry);
   if (const auto* b = dynamic_cast<const xls::TBoolErrRecord*>(&cell)) return b->GetU8(7) != 0;
   if (dynamic_cast<const xls::TFormulaRecord*>(&cell))
     return cell.GetU16(12) == 0xFFFF && cell.GetU8(6) == 2 && xls::ErrorCodeText(cell.GetU8(8)) != nullptr;
@@ -90,15 +92,15 @@ int Run(const std::vector<std::string>& args) {
   auto& cells = ws->FCells.FCellList;
   auto& out = std::cout;
   for (std::size_t r = 0; r < cells.Count(); ++r) {
-    xls::TCellRecordList& row = cells[r];
-    if (!row.Sorted) row.Sort();
+    const xls::TCellRecordList& row = cells[r];
+    if (!row.Sorted()) row.Sort();
     for (std::size_t i = 0; i < row.Count(); ++i) {
-      const xls::TCellRecord& cell = *row[i];
-      const xls::TCellVariant v = cell.GetValue();
+      const xls::TCellEntry& cell = row[i];
+      const xls::TCellVariant v = cells.CellValue(cell);
       const char* kind = "blank";
       if (std::holds_alternative<double>(v)) kind = "number";
       else if (std::holds_alternative<bool>(v)) kind = "bool";
-      else if (std::holds_alternative<std::string>(v)) kind = IsError(cell) ? "error" : "text";
+      else if (std::holds_alternative<std::string>(v)) kind = IsError(cells, cell) ? "error" : "text";
       out << '[' << r << ", " << cell.GetColumn() << ", \"" << kind << "\", ";
       if (const auto* d = std::get_if<double>(&v)) JsonNumber(out, *d);
       else if (const auto* b = std::get_if<bool>(&v)) out << (*b ? "true" : "false");
@@ -106,7 +108,7 @@ int Run(const std::vector<std::string>& args) {
       else out << "null";
       out << ", ";
       xlsdump::JsonString(out, FormatText(*book.FGlobals, cell.GetXF()));
-      out << ", " << (dynamic_cast<const xls::TFormulaRecord*>(&cell) ? 1 : 0) << "]\n";
+      out << ", " << (dynamic_cast<const xls::TFormulaRecord*>(cells.Record(cell)) ? 1 : 0) << "]\n";
     }
   }
   out << "{\"merged\": [";

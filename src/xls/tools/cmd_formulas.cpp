@@ -55,11 +55,11 @@ int Run(const std::vector<std::string>& args) {
   auto& cells = ws->FCells.FCellList;
   auto& out = std::cout;
   for (std::size_t r = 0; r < cells.Count(); ++r) {
-    xls::TCellRecordList& row = cells[r];
-    if (!row.Sorted) row.Sort();
+    const xls::TCellRecordList& row = cells[r];
+    if (!row.Sorted()) row.Sort();
     for (std::size_t i = 0; i < row.Count(); ++i) {
-      if (!dynamic_cast<const xls::TFormulaRecord*>(row[i])) continue;
-      const int col = row[i]->GetColumn();
+      if (!dynamic_cast<const xls::TFormulaRecord*>(cells.Record(row[i]))) continue;
+      const int col = row[i].GetColumn();
       out << '[' << r << ", " << col << ", ";
       try {
         xlsdump::JsonString(out, xls::GetCellFormula(*book.FGlobals, *ws, static_cast<int>(r), col));

@@ -142,7 +142,17 @@ int Print(const grid::TSheetGrid& g) {
     for (int c = 0; c < g.ColCount(); ++c) {
       const std::string& t = g.Cells(c, r);
       if (t.empty()) continue;
-      out << '[' << r << ", " << c << ", ";
+      // The line's opening in one piece: "[row, col, ".
+      char head[48];
+      std::size_t n = 0;
+      head[n++] = '[';
+      n = static_cast<std::size_t>(std::to_chars(head + n, head + 16, r).ptr - head);
+      head[n++] = ',';
+      head[n++] = ' ';
+      n = static_cast<std::size_t>(std::to_chars(head + n, head + 36, c).ptr - head);
+      head[n++] = ',';
+      head[n++] = ' ';
+      out << std::string_view(head, n);
       JsonString(out, t);
       out << "]\n";
     }

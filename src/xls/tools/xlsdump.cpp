@@ -9,6 +9,7 @@
 #include <vector>
 #include <map>
 
+#include "base/byte_stream.h"
 #include "base/excel_exception.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -72,9 +73,7 @@ bool IsCompoundDocument(const std::string& path) {
 }
 
 bool IsZipFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return xlsx::IsXlsxPackage(bytes.data(), bytes.size());
+  return xlsx::IsXlsxPackageFile(path);
 }
 
 }  // namespace xlsdump

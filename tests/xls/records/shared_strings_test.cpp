@@ -37,12 +37,21 @@ std::string Load(TWorkbook& book, const Bytes& stream) {
   return "";
 }
 
-// The LABELSST cells of column 0 of the first sheet, by row.
-std::vector<TLabelSSTRecord*> Labels(const TWorkbook& book, int rows) {
-  std::vector<TLabelSSTRecord*> out;
+// The shared-string cells of column 0 of the first sheet, by row.
+std::vector<const TCellEntry*> Labels(const TWorkbook& book, int rows) {
+  std::vector<const TCellEntry*> out;
   auto* ws = book.GetWorkSheets(0);
-  for (int r = 0; r < rows; ++r) out.push_back(dynamic_cast<TLabelSSTRecord*>(ws->FCells.FCellList.Find(r, 0)));
+  for (int r = 0; r < rows; ++r) {
+    const TCellEntry* e = ws->FCells.FCellList.Find(r, 0);
+    out.push_back(e && e->Kind == TCellKind::ckLabelSST ? e : nullptr);
+  }
   return out;
+}
+
+std::string Utf8At(const TWorkbook& book, int row) {
+  TXlsCellValue v;
+  book.GetWorkSheets(0)->FCells.FCellList.GetValue(row, 0, v);
+  return std::get<std::string>(v.Value);
 }
 
 TEST(SharedStrings, CellsReadTheirEntriesAndCountReferences) {
@@ -54,14 +63,14 @@ TEST(SharedStrings, CellsReadTheirEntriesAndCountReferences) {
   ASSERT_EQ(sst.Count(), 3u);
   auto labels = Labels(book, 4);
   for (auto* l : labels) ASSERT_NE(l, nullptr);
-  EXPECT_EQ(labels[0]->AsString(), u"Ren\u00e9\u4e2d");
-  EXPECT_EQ(std::get<std::string>(labels[0]->GetValue()), "Ren\xc3\xa9\xe4\xb8\xad");
-  EXPECT_EQ(labels[1]->AsString(), u"Nom");
-  EXPECT_EQ(labels[3]->AsString(), u"");
+  EXPECT_EQ(sst.AsString(labels[0]->SSTEntry()), u"Ren\u00e9\u4e2d");
+  EXPECT_EQ(Utf8At(book, 0), "Ren\xc3\xa9\xe4\xb8\xad");
+  EXPECT_EQ(sst.AsString(labels[1]->SSTEntry()), u"Nom");
+  EXPECT_EQ(sst.AsString(labels[3]->SSTEntry()), u"");
   // The table was sorted after loading; cells hold entry offsets and are unaffected.
-  EXPECT_EQ(labels[1]->pSSTEntry, labels[2]->pSSTEntry);
-  EXPECT_EQ(sst.RefCount(labels[1]->pSSTEntry), 2);
-  EXPECT_EQ(sst.RefCount(labels[0]->pSSTEntry), 1);
+  EXPECT_EQ(labels[1]->SSTEntry(), labels[2]->SSTEntry());
+  EXPECT_EQ(sst.RefCount(labels[1]->SSTEntry()), 2);
+  EXPECT_EQ(sst.RefCount(labels[0]->SSTEntry()), 1);
   // The empty string occupies its 3 stored bytes and sorts first.
   EXPECT_EQ(sst.AsString(sst[0]), u"");
 }

@@ -91,6 +91,42 @@ TEST(Worksheet, CellRecordsYieldTheirValues) {
   EXPECT_EQ(l.sheet.FCells.FCellList[3].Count(), 3u);
 }
 
+TEST(Worksheet, SavingWritesEveryCellRecordAsRead) {
+  // Cells kept in place are written as the records they came from; a MULRK comes back
+  // as single RK records; cells that keep their record (a LABEL, a NUMBER with a byte
+  // too many, a NUMBER continued) come back byte for byte. Row 1 gets a standard ROW.
+  const Bytes cells = Stream()
+                          .number(0, 0, 2.5, 21)
+                          .rec(0x027E, Body().u16(0).u16(1).u16(22).u32(0x643))
+                          .rec(0x0205, Body().u16(0).u16(2).u16(23).u8(0x2A).u8(1))
+                          .blank(0, 3, 24)
+                          .rec(0x00FD, Body().u16(0).u16(4).u16(26).u32(0))
+                          .rec(0x0204, Body().u16(0).u16(5).u16(25).u16(3).u8(0).text8("abc"))
+                          .rec(0x0203, Body().u16(0).u16(6).u16(15).f64(1).u8(7))
+                          .number(0, 7, 3)
+                          .rec(0x003C, Body().u8(9))
+                          .b;
+  Stream in;
+  in.bof().row(0);
+  in.b.insert(in.b.end(), cells.begin(), cells.end());
+  in.rec(0x00BD, Body().u16(1).u16(0).u16(30).u32(0x6).u16(31).u32(0xA).u16(1)).eof();
+  Loaded l(in, [](TSST& sst) { sst.AddString(u"shared"); });
+  EXPECT_EQ(l.At(0, 7).Value, TCellVariant(3.0));
+  ASSERT_NE(l.sheet.FCells.FCellList.FindRecord(0, 7), nullptr);
+  EXPECT_EQ(l.sheet.FCells.FCellList.FindRecord(0, 0), nullptr);
+
+  Stream expected;
+  expected.bof().row(0).rec(0x0208, Body().u16(1).u16(0).u16(0).u16(255).u16(0).u16(0).u8(0).u8(1).u16(15));
+  expected.b.insert(expected.b.end(), cells.begin(), cells.end());
+  expected.rec(0x027E, Body().u16(1).u16(0).u16(30).u32(0x6))
+      .rec(0x027E, Body().u16(1).u16(1).u16(31).u32(0xA))
+      .eof();
+  TMemoryStream out;
+  l.sheet.SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), expected.b);
+  EXPECT_EQ(l.sheet.TotalSize(), static_cast<std::int64_t>(expected.b.size()));
+}
+
 TEST(Worksheet, TextCellsHandOutTheirRuns) {
   Stream s;
   s.bof()
@@ -141,7 +177,7 @@ TEST(Worksheet, FormulaCachedResults) {
     EXPECT_TRUE(v.IsFormula);
   }
   // Loading asks for a recalculation on the next open.
-  auto* f = dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList[0][0]);
+  auto* f = dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.FindRecord(0, 0));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->OptionFlags() & 0x0002, 0x0002);
 }
@@ -162,7 +198,7 @@ TEST(Worksheet, SharedFormulaTokensAreRebasedPerCell) {
       .eof();
   Loaded l(s);
   auto tokens = [&](int r, int c) {
-    return dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.Find(r, c))->Tokens();
+    return dynamic_cast<TFormulaRecord*>(l.sheet.FCells.FCellList.FindRecord(r, c))->Tokens();
   };
   EXPECT_EQ(tokens(1, 1), Bytes(Body().u8(0x24).u16(0).u16(0xC100).u8(0x1E).u16(2).u8(0x05)));  // A1
   EXPECT_EQ(tokens(2, 1), Bytes(Body().u8(0x24).u16(1).u16(0xC100).u8(0x1E).u16(2).u8(0x05)));  // A2
@@ -178,8 +214,8 @@ TEST(Worksheet, SharedFormulaTokensAreRebasedPerCell) {
     Stream t;
     t.bof().formula(1, 1, Body().f64(2), exp).rec(0x04BC, shrBad).formula(2, 1, Body().f64(4), exp).eof();
     Loaded u(t);
-    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(1, 1))->Tokens(), exp);
-    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.Find(2, 1))->Tokens(), exp);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.FindRecord(1, 1))->Tokens(), exp);
+    EXPECT_EQ(dynamic_cast<TFormulaRecord*>(u.sheet.FCells.FCellList.FindRecord(2, 1))->Tokens(), exp);
     EXPECT_EQ(u.At(2, 1).Value, TCellVariant(4.0));
   }
 }

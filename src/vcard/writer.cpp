@@ -100,6 +100,8 @@ std::string AddressText(std::string_view s) {
 // list and structured values (N, ORG, ADR, CATEGORIES) only where the writer meant it.
 // Line breaks are left to TCardBuilder::Property.
 std::string TextValue(std::string_view s) {
+  const auto special = [](char c) { return c == '\\' || c == ',' || c == ';'; };
+  if (std::none_of(s.begin(), s.end(), special)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 4);
   for (char c : s) {
@@ -187,7 +189,8 @@ std::string Two(int v) {
 // Builds one card; every line but the last ends with LF.
 class TCardBuilder {
  public:
-  explicit TCardBuilder(const TVersionForm& form) : form_(form) {}
+  // Room for a usual card at once, rather than growing line by line.
+  explicit TCardBuilder(const TVersionForm& form) : form_(form) { out_.reserve(1024); }
 
   void Line(std::string_view text) {
     out_ += text;
@@ -517,9 +520,8 @@ void TvCard::SaveToFile(const std::string& file_name) {
   // Each card goes to the file as soon as it is made.
   ReplaceFileContent(file_name, [&](const TFileWrite& write) {
     for (int i = 0; i < vContacts.Count(); ++i) {
-      std::string text = ContactToString(vContacts[i]);
-      text += "\r\n";
-      write(text);
+      write(ContactToString(vContacts[i]));
+      write("\r\n");
     }
   });
 }
@@ -531,9 +533,8 @@ int TvCard::SaveToFile(const std::string& file_name, const std::function<bool(Tv
     while (true) {
       scratch.Clear();
       if (!Next(scratch.Add())) break;
-      std::string text = ContactToString(scratch[0]);
-      text += "\r\n";
-      write(text);
+      write(ContactToString(scratch[0]));
+      write("\r\n");
       ++count;
     }
   });

@@ -619,10 +619,40 @@ class TSectionCompiler {
 
 // A format as the renderer keeps it: its sections with their conditions, and the plan
 // of each number section once it was needed.
+// How a format shows a text: through its text section (the fourth, or a first one with
+// "@"), or as it is, with the colour of a first section that is only a colour tag
+// (and "General").
+struct TTextRule {
+  int Section = -1;  // the section that shows the text, or -1 for the text as it is
+  bool SetsColor = false;
+  std::uint32_t Color = 0;
+};
+
+TTextRule TextRuleOf(const TSplitFormat& s) {
+  TTextRule rule;
+  if (s.Count == kMaxSections) {
+    rule.Section = 3;
+    return rule;
+  }
+  const std::string_view first = s.Text[0];
+  if (first.find('@') != std::string_view::npos) {
+    rule.Section = 0;
+    return rule;
+  }
+  const std::size_t after = ApplyColorTag(first, rule.Color);
+  if (after > 0) {
+    const auto rest = first.substr(after);
+    rule.SetsColor = rest.empty() || EqualsNoCase(rest, "General");
+  }
+  return rule;
+}
+
 struct TFormatPlan {
-  explicit TFormatPlan(std::string aText) : Text(std::move(aText)), Split(SplitFormat(Text)) {}
+  explicit TFormatPlan(std::string aText)
+      : Text(std::move(aText)), Split(SplitFormat(Text)), TextRule(TextRuleOf(Split)) {}
   const std::string Text;
   const TSplitFormat Split;  // views into Text
+  const TTextRule TextRule;
   std::unique_ptr<TSectionPlan> Sections[kMaxSections];
 
   const TSectionPlan& Section(int k) {
@@ -694,16 +724,10 @@ class TRenderer {
   }
 
   std::string Text(std::string value, std::string_view format) {
-    const TSections sections = Sections(FormatCache().Get(format).Split, 0);
-    if (sections.Count == kMaxSections) return TextSection(sections.Text[3], value);
-    const std::string_view first = sections.Text[0];
-    if (first.find('@') != std::string_view::npos) return TextSection(first, value);
-    std::uint32_t color = color_;
-    const std::size_t after = ApplyColorTag(first, color);
-    if (after > 0) {
-      const auto rest = first.substr(after);
-      if (rest.empty() || EqualsNoCase(rest, "General")) color_ = color;
-    }
+    const TFormatPlan& plan = FormatCache().Get(format);
+    const TTextRule& rule = plan.TextRule;
+    if (rule.Section >= 0) return TextSection(plan.Split.Text[rule.Section], value);
+    if (rule.SetsColor) color_ = rule.Color;
     return value;
   }
 

@@ -188,8 +188,16 @@ std::string FormatNumber(double Value, const TNumberPattern& Pattern, const TFor
 
   std::string intDigits, fracDigits;
   int exp10 = 0;
-  const TDecimal dec = ToDecimal(Value);
-  if (exponent < tokens.size()) {
+  const double magnitude = std::fabs(Value);
+  if (exponent == tokens.size() && fracPlaces == 0 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    // A whole number shown without decimals (postcodes, phone numbers): its digits as
+    // they are, nothing to round.
+    if (magnitude > 0) {
+      char buf[24];
+      const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(magnitude));
+      intDigits.assign(buf, r.ptr);
+    }
+  } else if (const TDecimal dec = ToDecimal(Value); exponent < tokens.size()) {
     const int lead = std::max(intPlaces, 1);
     TDecimal m = dec;
     if (dec.Count > 0) {

@@ -6,7 +6,7 @@ usage: xlsx_vs_openpyxl.py BUILD_DIR [WORKDIR] [ROWS ...]   (default ROWS: 6500 
 For each ROWS, writes contacts_ROWS.xlsx (a header line and ROWS contacts over 12 columns,
 the content of make_contacts_xls.py, written by openpyxl with the same number formats;
 kept in WORKDIR for the next run), then times in the same run, each in a child process
-whose CPU time and peak RSS come from wait4:
+whose CPU time and peak RSS come from GNU time:
   - `xlsdump grid FILE` (the grid import, rendered texts printed to /dev/null),
   - `xls2vcard FILE --list-columns` (the grid import alone, as the converter runs it),
   - `xls2vcard FILE -o OUT.vcf --version 3.0 --map ...` with the eleven labels paired,
@@ -21,7 +21,7 @@ import os
 import statistics
 import subprocess
 import sys
-import time
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_contacts_xls as src  # noqa: E402
@@ -74,14 +74,15 @@ print(n)
 
 
 def measure(cmd):
-    start = time.monotonic()
-    with open(os.devnull, "wb") as null:
-        p = subprocess.Popen(cmd, stdout=null)
-        _, status, ru = os.wait4(p.pid, 0)
-    wall = time.monotonic() - start
-    if status != 0:
-        sys.exit(f"{cmd} failed with status {status}")
-    return wall, ru.ru_utime + ru.ru_stime, ru.ru_maxrss * 1024 / 1e6
+    """Wall and CPU seconds and peak RSS in MB of one run, from GNU time: its own small
+    process forks the command, so the peak is the command's alone (a child forked from
+    this Python process would start from Python's size)."""
+    with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as null:
+        p = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", report.name] + cmd, stdout=null)
+        if p.returncode != 0:
+            sys.exit(f"{cmd} failed with status {p.returncode}")
+        wall, user, system, kib = report.read().split()[-4:]
+    return float(wall), float(user) + float(system), int(kib) * 1024 / 1e6
 
 
 ELEVEN = ["1=Nom", "2=Prénom", "3=Préfixe du nom", "4=Société", "5=Catégorie", "6=N° de Téléphone",

@@ -34,8 +34,6 @@ void ReadAll(std::vector<std::uint8_t> bytes) {
   if (!book.Sheets().empty()) xlsx::ImportXlsxSheet(book, "", g, &xls::TFormatSettings::English(), 1 << 20);
 }
 
-}  // namespace
-
 // Writes the events of a part as text, to compare two readings of it.
 class TTranscript : public xlsx::TXmlHandler {
  public:
@@ -55,7 +53,8 @@ class TTranscript : public xlsx::TXmlHandler {
   bool WantText() const override { return true; }
 };
 
-// The events and the failure, if any, of reading xml in pieces of the given size.
+// The events of reading xml in pieces of the given size, or its failure. (How much
+// text arrives before a failure may depend on the pieces; the failure may not.)
 std::string ReadXml(const std::string& xml, std::size_t piece) {
   TTranscript t;
   try {
@@ -63,8 +62,7 @@ std::string ReadXml(const std::string& xml, std::size_t piece) {
     for (std::size_t i = 0; i < xml.size(); i += piece) stream.Feed(xml.data() + i, std::min(piece, xml.size() - i));
     stream.Finish();
   } catch (const xls::EExcelException& e) {
-    t.Out += "!";
-    t.Out += e.what();
+    return std::string("!") + e.what();
   }
   return t.Out;
 }

@@ -141,12 +141,13 @@ constexpr int kMaxPictureWalk = 4096;
 // spans (unless that would break one of the sheet's merges, which win as in the .xls
 // import), sized from the column widths and row heights it covers, scaled by the zoom.
 // The grid grows to hold a picture's last cell. A picture that cannot be read is left
-// out and the next one placed.
+// out and the next one placed; so are pictures past kMaxXlsxPicturesBytes in all.
 void PlacePictures(const TXlsxWorkbook& book, std::size_t index, const TXlsxSheetLayout& layout,
                    const TSheetMetrics& m, double z, grid::TSheetGrid& g) {
   const std::vector<TXlsxPicture> pictures = book.ReadPictures(index, layout);
   if (pictures.empty()) return;
   const std::vector<grid::TMergedCell> sheetMerges = g.MergedCells();
+  std::size_t total = 0;  // bytes of the pictures placed
   for (const TXlsxPicture& p : pictures) {
     // Offsets kept inside their cells, cells 1-based.
     const int col1 = p.Col1 + 1, row1 = p.Row1 + 1;
@@ -177,6 +178,10 @@ void PlacePictures(const TXlsxWorkbook& book, std::size_t index, const TXlsxShee
     try {
       std::string kind;
       std::vector<std::uint8_t> bytes = book.PictureBytes(p, kind);
+      // One media part may be named by many anchors: the pictures' bytes together stay
+      // within a bound, past which the rest are left out.
+      if (bytes.size() > kMaxXlsxPicturesBytes - total) continue;
+      total += bytes.size();
       double w = 0, h = 0;
       for (int c = col1; c < col2; ++c) w += m.ColPx(c);
       w += off2x - off1x;

@@ -136,12 +136,12 @@ class TWorkbookHandler : public TXmlHandler {
 class TRichTextCollector {
  public:
   void Start(std::string_view name) {
-    if (name == "rPh") ++phonetic_;
-    else if (name == "t" && phonetic_ == 0) in_text_ = true;
+    if (SameName(name, "rPh")) ++phonetic_;
+    else if (SameName(name, "t") && phonetic_ == 0) in_text_ = true;
   }
   void End(std::string_view name) {
-    if (name == "rPh" && phonetic_ > 0) --phonetic_;
-    else if (name == "t") in_text_ = false;
+    if (SameName(name, "rPh") && phonetic_ > 0) --phonetic_;
+    else if (SameName(name, "t")) in_text_ = false;
   }
   bool Wants() const { return in_text_; }
   void Add(std::string_view s) { text_.append(s); }
@@ -386,9 +386,16 @@ TXlsxWorkbook::TXlsxWorkbook(std::vector<std::uint8_t> Bytes, TZipLimits Limits)
 }
 
 std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::LoadFile(const std::string& Path, TZipLimits Limits) {
-  std::ifstream in(Path, std::ios::binary);
+  std::ifstream in(Path, std::ios::binary | std::ios::ate);
   if (!in) Fail("Cannot open file \"%s\"", {Path});
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in one piece: the size first, then the bytes.
+  const std::streamoff size = in.tellg();
+  std::vector<std::uint8_t> bytes;
+  if (size > 0) {
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) Fail("Cannot open file \"%s\"", {Path});
+  }
   return std::make_unique<TXlsxWorkbook>(std::move(bytes), Limits);
 }
 
@@ -466,13 +473,13 @@ namespace {
 enum class TValueType { vtNumber, vtShared, vtInline, vtString, vtBoolean, vtError, vtDate };
 
 TValueType ValueType(std::string_view t) {
-  if (t.empty() || t == "n") return TValueType::vtNumber;
-  if (t == "s") return TValueType::vtShared;
-  if (t == "inlineStr") return TValueType::vtInline;
-  if (t == "str") return TValueType::vtString;
-  if (t == "b") return TValueType::vtBoolean;
-  if (t == "e") return TValueType::vtError;
-  if (t == "d") return TValueType::vtDate;
+  if (t.empty() || SameName(t, "n")) return TValueType::vtNumber;
+  if (SameName(t, "s")) return TValueType::vtShared;
+  if (SameName(t, "inlineStr")) return TValueType::vtInline;
+  if (SameName(t, "str")) return TValueType::vtString;
+  if (SameName(t, "b")) return TValueType::vtBoolean;
+  if (SameName(t, "e")) return TValueType::vtError;
+  if (SameName(t, "d")) return TValueType::vtDate;
   return TValueType::vtNumber;
 }
 
@@ -484,16 +491,16 @@ class TSheetHandler : public TXmlHandler {
 
   void StartElement(std::string_view name, const TXmlAttributes& a) override {
     if (in_cell_) {
-      if (name == "v") {
+      if (SameName(name, "v")) {
         in_value_ = true;
         value_.clear();
-      } else if (name == "f") {
+      } else if (SameName(name, "f")) {
         cell_.IsFormula = true;
         in_formula_ = with_formulas_;
         const std::string_view t = a.Get("t");
-        cell_.FormulaKind = t == "array"       ? TXlsxFormulaKind::fkArray
-                            : t == "shared"    ? TXlsxFormulaKind::fkShared
-                            : t == "dataTable" ? TXlsxFormulaKind::fkDataTable
+        cell_.FormulaKind = SameName(t, "array")       ? TXlsxFormulaKind::fkArray
+                            : SameName(t, "shared")    ? TXlsxFormulaKind::fkShared
+                            : SameName(t, "dataTable") ? TXlsxFormulaKind::fkDataTable
                                                : TXlsxFormulaKind::fkNormal;
         if (with_formulas_ && cell_.FormulaKind == TXlsxFormulaKind::fkDataTable) {
           // One input cell goes to the row or the column side; two fill both.
@@ -502,16 +509,16 @@ class TSheetHandler : public TXmlHandler {
           const bool rowInput = IsTrue(a.Get("dtr"));
           cell_.Formula = "TABLE(" + (IsTrue(a.Get("dt2D")) ? r1 + "," + r2 : rowInput ? r1 + "," : "," + r1) + ")";
         }
-      } else if (name == "is") {
+      } else if (SameName(name, "is")) {
         in_inline_ = true;
       } else if (in_inline_) {
         inline_.Start(name);
       }
       return;
     }
-    if (name == "c") {
+    if (SameName(name, "c")) {
       StartCell(a);
-    } else if (name == "row") {
+    } else if (SameName(name, "row")) {
       int r = 0;
       if (const auto* v = a.Find("r"); v && ParseInt(*v, r) && r >= 1 && r <= kXlsxMaxRows) row_ = r - 1;
       else row_ = row_ + 1;  // rows without a number follow the previous one
@@ -521,9 +528,9 @@ class TSheetHandler : public TXmlHandler {
       if (const auto* v = a.Find("ht");
           row_ok_ && v && ParseDouble(*v, ht) && ht >= 0 && (IsTrue(a.Get("customHeight")) || ht > 0))
         layout_.RowHeights[row_] = ht;
-    } else if (name == "mergeCell") {
+    } else if (SameName(name, "mergeCell")) {
       AddMerge(a.Get("ref"));
-    } else if (name == "col") {
+    } else if (SameName(name, "col")) {
       int lo = 0, hi = 0;
       double w = 0;
       // Column ranges come in order without overlap; one that breaks the order is
@@ -534,39 +541,39 @@ class TSheetHandler : public TXmlHandler {
         if (!ParseDouble(a.Get("width"), w) || w < 0) w = 0;
         layout_.Columns.push_back({lo - 1, hi - 1, w, IsTrue(a.Get("hidden"))});
       }
-    } else if (name == "sheetFormatPr") {
+    } else if (SameName(name, "sheetFormatPr")) {
       double v = 0;
       if (ParseDouble(a.Get("defaultRowHeight"), v) && v >= 0) layout_.DefaultRowHeight = v;
       if (ParseDouble(a.Get("defaultColWidth"), v) && v >= 0) layout_.DefaultColWidth = v;
       if (ParseDouble(a.Get("baseColWidth"), v) && v >= 0 && v <= 255) layout_.BaseColWidth = v;
-    } else if (name == "sheetView") {
+    } else if (SameName(name, "sheetView")) {
       // The first view is the one a spreadsheet opens with.
       int zoom = 0;
       if (!seen_view_ && ParseInt(a.Get("zoomScale"), zoom) && zoom > 0) layout_.Zoom = zoom;
       seen_view_ = true;
-    } else if (name == "pageSetup") {
+    } else if (SameName(name, "pageSetup")) {
       const std::string_view o = a.Get("orientation");
-      if (o == "portrait") layout_.Orientation = TXlsxOrientation::orPortrait;
-      else if (o == "landscape") layout_.Orientation = TXlsxOrientation::orLandscape;
-    } else if (name == "drawing") {
+      if (SameName(o, "portrait")) layout_.Orientation = TXlsxOrientation::orPortrait;
+      else if (SameName(o, "landscape")) layout_.Orientation = TXlsxOrientation::orLandscape;
+    } else if (SameName(name, "drawing")) {
       if (layout_.DrawingId.empty()) layout_.DrawingId = std::string(a.Get("id"));
     }
   }
 
   void EndElement(std::string_view name) override {
     if (!in_cell_) return;
-    if (name == "v") {
+    if (SameName(name, "v")) {
       in_value_ = false;
-    } else if (name == "f") {
+    } else if (SameName(name, "f")) {
       in_formula_ = false;
-    } else if (name == "is") {
+    } else if (SameName(name, "is")) {
       in_inline_ = false;
       inline_text_.clear();
       inline_.TakeInto(inline_text_);
       has_inline_ = true;
     } else if (in_inline_) {
       inline_.End(name);
-    } else if (name == "c") {
+    } else if (SameName(name, "c")) {
       EndCell();
     }
   }

@@ -86,9 +86,10 @@ struct TXlsxPicture {
   std::string Part;              // the media part; "" when the relationship is missing
 };
 
-// Limits of what pictures a sheet may bring: how many, and the bytes of each.
+// Limits of what pictures a sheet may bring: how many, the bytes of each and of all.
 inline constexpr std::size_t kMaxXlsxPictures = 256;
 inline constexpr std::size_t kMaxXlsxPictureBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxXlsxPicturesBytes = std::size_t{64} << 20;
 
 // The sheet's limits; references beyond them are ignored.
 inline constexpr int kXlsxMaxRows = 1048576;

@@ -10,6 +10,8 @@ namespace xlsx {
 namespace {
 
 constexpr std::string_view kInvalidToken = "not well-formed (invalid token)";
+// Longest XML declaration looked at for the encoding it names.
+constexpr std::size_t kMaxDeclaration = 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -228,8 +230,10 @@ void TXmlStream::Decode(const char* data, std::size_t size, bool last) {
       // An 8-bit declaration may name the encoding: wait for its end (it is short).
       constexpr std::string_view kDecl = "<?xml";
       const bool declared = rest.substr(0, kDecl.size()) == kDecl.substr(0, std::min(rest.size(), kDecl.size()));
-      const auto end = declared ? rest.find("?>") : std::string_view::npos;
-      if (!last && (n < 3 || (declared && end == std::string_view::npos && rest.size() < 1024))) return;
+      // Only the first kMaxDeclaration bytes are searched, so that the decision does not
+      // depend on how much of the part has arrived.
+      const auto end = declared ? rest.substr(0, kMaxDeclaration).find("?>") : std::string_view::npos;
+      if (!last && (n < 3 || (declared && end == std::string_view::npos && rest.size() < kMaxDeclaration))) return;
       encoding_ = TEncoding::Utf8;
       if (end != std::string_view::npos) {
         const std::string_view name = DeclaredEncoding(rest.substr(0, end));
@@ -614,7 +618,7 @@ void TXmlStream::EndTag(std::size_t begin, std::size_t end) {
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   if (name_starts_.empty()) Error(root_closed_ ? "junk after document element" : "mismatched tag", begin);
   const std::size_t start = name_starts_.back();
-  if (std::string_view(names_).substr(start) != name) Error("mismatched tag", begin);
+  if (!SameName(std::string_view(names_).substr(start), name)) Error("mismatched tag", begin);
   name_starts_.pop_back();
   names_.resize(start);
   // The name still lives in buf_, which the handler cannot change.

@@ -29,6 +29,15 @@ inline constexpr int kMaxXmlDepth = 256;
 // its end.
 inline constexpr std::size_t kMaxXmlToken = std::size_t{16} << 20;
 
+// Whether two names are equal. Names are a few bytes long: a plain loop is quicker
+// than a call to the library's comparison.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 struct TXmlAttribute {
   std::string_view Name;   // without prefix
   std::string_view Value;  // entities resolved, white space normalised
@@ -41,7 +50,7 @@ class TXmlAttributes {
   // The value of the attribute whose name without prefix is LocalName; null if absent.
   const std::string_view* Find(std::string_view LocalName) const {
     for (std::size_t i = 0; i < count_; ++i)
-      if (items_[i].Name == LocalName) return &items_[i].Value;
+      if (SameName(items_[i].Name, LocalName)) return &items_[i].Value;
     return nullptr;
   }
   std::string_view Get(std::string_view LocalName) const {

@@ -251,4 +251,28 @@ TEST(XlsxGridImport, RefusesASheetWhoseCellsNeedTooManySlots) {
   EXPECT_EQ(g.Cells(1, 0), "kept");
 }
 
+// Many anchors may name one large media part: the pictures' bytes together stay within
+// their bound, and the anchors past it are left out.
+TEST(XlsxGridImport, LeavesOutPicturesPastTheirBytesBound) {
+  auto parts = Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/d.xml\"/></Relationships>"});
+  parts.push_back({"xl/drawings/_rels/d.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/big.png\"/></Relationships>"});
+  const std::size_t size = std::size_t{12} << 20;  // five fit in the 64 MiB bound, six do not
+  std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(size - 8, '\0');
+  parts.push_back({"xl/media/big.png", std::move(png), true});
+  std::string drawing = "<wsDr>";
+  for (int i = 0; i < 6; ++i) drawing += TwoCell(0, 0, 2 * i, 0, 0, 5, 2 * i, 5, "rId1");
+  parts.push_back({"xl/drawings/d.xml", drawing + "</wsDr>"});
+  const xlsx::TXlsxWorkbook book(BuildZip(parts));
+  grid::TSheetGrid g;
+  xlsx::ImportXlsxSheet(book, "", g);
+  ASSERT_EQ(g.Pictures().size(), 5u);
+  EXPECT_EQ(g.Picture(1, 11), nullptr);
+  EXPECT_EQ(g.Picture(1, 9)->Data.size(), size);
+}
+
 }  // namespace

@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"UnclosedComment", "<x><!-- </x>", "unclosed token at line 1"},
                       Malformed{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"EBCDIC\"?><x/>",
                                 "unknown encoding at line 1"},
+                      // The encoding is looked for in the declaration's first 1024 bytes
+                      // only: past them the part is UTF-8, however it arrives.
+                      Malformed{"DeclarationPastItsBound",
+                                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"" + std::string(1100, ' ') + "?><x>\xE9</x>",
+                                "not well-formed (invalid token) at line 1"},
                       Malformed{"DocumentType", "<!DOCTYPE x [<!ENTITY a \"b\">]><x>&a;</x>",
                                 "a document type declaration is not allowed"},
                       Malformed{"LoneUtf16Surrogate", Utf16(u"<x>\xDC00</x>", false),

@@ -261,13 +261,12 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
   ImportXlsxSheet(*book, sheet, grid, settings);
 }
 
-void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, grid::TSheetGrid& grid,
+void ImportXlsxSheet(const TXlsxWorkbook& book, const std::string& sheet, grid::TSheetGrid& grid,
                      const xls::TFormatSettings* settings, std::size_t maxSlots) {
-  const TXlsxWorkbook* book = &workbook;
-  const std::size_t index = ChooseSheet(*book, sheet);
+  const std::size_t index = ChooseSheet(book, sheet);
   const auto& locale = settings ? *settings : xls::TFormatSettings::Default();
-  TFormatCache formats(*book, locale);
-  const bool dates1904 = book->Dates1904();
+  TFormatCache formats(book, locale);
+  const bool dates1904 = book.Dates1904();
 
   // Texts go into the new grid as the cells are read. rowEnd[r] is one past the last
   // column of grid row r holding a text, which is what the row costs in the grid.
@@ -275,7 +274,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
   std::vector<int> rowEnd;
   std::size_t slots = 0;
   std::string rendered;
-  const TXlsxSheetLayout layout = book->ReadSheet(index, [&](const TXlsxCell& c) {
+  const TXlsxSheetLayout layout = book.ReadSheet(index, [&](const TXlsxCell& c) {
     if (c.Kind == TXlsxCellKind::ckBlank) return;
     const std::string& fmt = formats.Get(c.XF);
     std::string_view text;
@@ -344,7 +343,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
   EmptyMergeCovered(fresh, rowEnd);
 
   TSheetMetrics metrics{layout, shownWidths, defaultRow / kTwipsPerPixel};
-  PlacePictures(*book, index, layout, metrics, z, fresh);
+  PlacePictures(book, index, layout, metrics, z, fresh);
   grid::ReplaceContent(grid, std::move(fresh));
 }
 

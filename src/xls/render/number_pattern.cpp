@@ -152,9 +152,46 @@ bool TNumberPattern::HasDigits() const {
                      [](const TNumToken& t) { return t.Kind == TKind::Zero || t.Kind == TKind::Hash; });
 }
 
+namespace {
+
+// A pattern of digit placeholders only ("00000", "0#########") and a whole number below
+// 10^15: the number's digits right-aligned on the placeholders, a "0" shown where a
+// placeholder has no digit, the digits beyond the placeholders in front. The general
+// path below gives the same text; this one builds it in place.
+bool PlainDigits(double Value, const TNumberPattern& Pattern, std::string& Out) {
+  const double magnitude = std::fabs(Value);
+  if (Pattern.Thousands || !(magnitude < 1e15) || magnitude != std::floor(magnitude)) return false;
+  const auto& tokens = Pattern.Tokens;
+  if (tokens.empty() || tokens.size() > 64) return false;
+  for (const TNumToken& t : tokens)
+    if (t.Kind != TKind::Zero && t.Kind != TKind::Hash) return false;
+  char digits[24];
+  std::size_t shown = 0;
+  if (magnitude > 0)
+    shown = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude)).ptr - digits);
+  char out[96];
+  std::size_t n = 0;
+  if (Value < 0 && shown > 0) out[n++] = '-';
+  const std::size_t places = tokens.size();
+  const std::size_t extra = shown > places ? shown - places : 0;
+  for (std::size_t i = 0; i < extra; ++i) out[n++] = digits[i];
+  for (std::size_t p = 0; p < places; ++p) {
+    const std::size_t pos = places - 1 - p;  // counted from the units digit
+    if (pos < shown)
+      out[n++] = digits[shown - 1 - pos];
+    else if (tokens[p].Kind == TKind::Zero)
+      out[n++] = '0';
+  }
+  Out.assign(out, n);
+  return true;
+}
+
+}  // namespace
+
 std::string FormatNumber(double Value, const TNumberPattern& Pattern, const TFormatSettings& Settings) {
   const auto& tokens = Pattern.Tokens;
   if (!std::isfinite(Value)) return FloatToText(Value, Settings);
+  if (std::string plain; PlainDigits(Value, Pattern, plain)) return plain;
 
   // Where the integer part, the fraction and the exponent begin.
   std::size_t point = tokens.size(), exponent = tokens.size();

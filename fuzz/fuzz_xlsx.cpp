@@ -67,7 +67,7 @@ std::string ReadXml(const std::string& xml, std::size_t piece) {
   return t.Out;
 }
 
-// A package whose sheet has a drawing with the given XML, and one picture of each kind.
+// A package whose sheet has a drawing with the given XML, and a PNG, a GIF and a WMF.
 std::vector<xlsx_test::TZipEntry> WithDrawing(const std::string& drawing) {
   auto parts = xlsx_test::Workbook("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><drawing r:id=\"rId1\"/>");
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -76,9 +76,15 @@ std::vector<xlsx_test::TZipEntry> WithDrawing(const std::string& drawing) {
                    rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"});
   parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
                    rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/a.png\"/>"
-                          "<Relationship Id=\"rId2\" Type=\"" + rel + "image\" Target=\"../media/b.gif\"/></Relationships>"});
+                          "<Relationship Id=\"rId2\" Type=\"" + rel + "image\" Target=\"../media/b.gif\"/>"
+                          "<Relationship Id=\"rId3\" Type=\"" + rel + "image\" Target=\"../media/c.wmf\"/></Relationships>"});
   parts.push_back({"xl/media/a.png", std::string("\x89PNG\r\n\x1A\n", 8)});
   parts.push_back({"xl/media/b.gif", "GIF89a"});
+  // A bare metafile: header, window origin and extent, end.
+  parts.push_back({"xl/media/c.wmf", std::string("\x01\x00\x09\x00\x00\x03\x13\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00"
+                                                 "\x05\x00\x00\x00\x0B\x02\x0A\x00\x14\x00\x05\x00\x00\x00\x0C\x02\xC8\x00"
+                                                 "\x2C\x01\x03\x00\x00\x00\x00\x00",
+                                                 44)});
   parts.push_back({"xl/drawings/drawing1.xml", drawing});
   return parts;
 }

@@ -41,8 +41,8 @@ struct TMergedCell {
   friend bool operator==(const TMergedCell&, const TMergedCell&) = default;
 };
 
-// A picture held by a cell: the decoded file bytes (a PNG, JPEG, BMP, or a placeable
-// WMF / EMF metafile), their kind ("png", "jpeg", "bmp", "wmf", "emf") and the size
+// A picture held by a cell: the decoded file bytes (a PNG, JPEG, GIF, BMP, or a placeable
+// WMF / EMF metafile), their kind ("png", "jpeg", "gif", "bmp", "wmf", "emf") and the size
 // in pixels it is drawn at. Nothing is rasterised in the model; a view scales it.
 struct TGridPicture {
   std::vector<std::uint8_t> Data;

@@ -131,6 +131,56 @@ struct TSheetMetrics {
   }
 };
 
+// A metafile as the grid keeps it: behind a placeable header. A workbook stores the
+// bare metafile; the header's bounds come from the window extent the metafile sets
+// (the last one, with the origin then in force), else from the picture's size in
+// pixels, at 96 units an inch as the .xls import writes them.
+std::vector<std::uint8_t> PlaceableWmf(std::vector<std::uint8_t> wmf, int width, int height) {
+  if (wmf.size() >= 4 && wmf[0] == 0xD7 && wmf[1] == 0xCD && wmf[2] == 0xC6 && wmf[3] == 0x9A) return wmf;
+  auto u16 = [&](std::size_t at) { return std::uint16_t(wmf[at] | (wmf[at + 1] << 8)); };
+  std::int16_t left = 0, top = 0, right = std::int16_t(std::min(width, 32767)),
+               bottom = std::int16_t(std::min(height, 32767));
+  if (wmf.size() >= 18) {
+    // Records after the 9-word header: a size in words (32 bits), a function, parameters.
+    std::size_t at = std::size_t(u16(2)) * 2;
+    std::int16_t orgX = 0, orgY = 0;
+    while (at + 8 <= wmf.size()) {
+      const std::uint32_t words = std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
+      const std::uint16_t function = u16(at + 4);
+      if (words < 3 || words > (wmf.size() - at) / 2 || function == 0) break;
+      if (function == 0x020B && words >= 5) {  // window origin: y, x
+        orgY = std::int16_t(u16(at + 6));
+        orgX = std::int16_t(u16(at + 8));
+      } else if (function == 0x020C && words >= 5) {  // window extent: height, width
+        const std::int16_t h = std::int16_t(u16(at + 6)), w = std::int16_t(u16(at + 8));
+        left = orgX, top = orgY, right = std::int16_t(orgX + w), bottom = std::int16_t(orgY + h);
+      }
+      at += std::size_t(words) * 2;
+    }
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(wmf.size() + 22);
+  auto put16 = [&](std::uint16_t v) {
+    out.push_back(std::uint8_t(v & 0xFF));
+    out.push_back(std::uint8_t(v >> 8));
+  };
+  put16(0xCDD7);
+  put16(0x9AC6);
+  put16(0);
+  put16(std::uint16_t(left));
+  put16(std::uint16_t(top));
+  put16(std::uint16_t(right));
+  put16(std::uint16_t(bottom));
+  put16(96);
+  put16(0);
+  put16(0);
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= std::uint16_t(out[i] | (out[i + 1] << 8));
+  put16(sum);
+  out.insert(out.end(), wmf.begin(), wmf.end());
+  return out;
+}
+
 // Largest picture, in pixels a side, placed in the grid (as the .xls import).
 constexpr int kMaxPictureSide = 4096;
 // Cells a one-cell anchor's size is walked over to find its last cell.
@@ -188,10 +238,10 @@ void PlacePictures(const TXlsxWorkbook& book, std::size_t index, const TXlsxShee
       for (int r = row1; r < row2; ++r) h += m.RowPx(r);
       h += off2y - off1y;
       grid::TGridPicture& pic = g.CreatePicture(startCol, startRow);
-      pic.Data = std::move(bytes);
       pic.Type = kind;
       pic.Width = std::clamp(Round(Round(w) * z), 1, kMaxPictureSide);
       pic.Height = std::clamp(Round(Round(h) * z), 1, kMaxPictureSide);
+      pic.Data = kind == "wmf" ? PlaceableWmf(std::move(bytes), Round(w), Round(h)) : std::move(bytes);
       const bool breaksSheetMerge = std::any_of(sheetMerges.begin(), sheetMerges.end(), [&](const auto& s) {
         return s.Col < startCol + spanx && startCol < s.Col + s.SpanX && s.Row < startRow + spany &&
                startRow < s.Row + s.SpanY;
@@ -211,13 +261,12 @@ void ImportXlsxSheet(const std::string& path, const std::string& sheet, grid::TS
   ImportXlsxSheet(*book, sheet, grid, settings);
 }
 
-void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, grid::TSheetGrid& grid,
+void ImportXlsxSheet(const TXlsxWorkbook& book, const std::string& sheet, grid::TSheetGrid& grid,
                      const xls::TFormatSettings* settings, std::size_t maxSlots) {
-  const TXlsxWorkbook* book = &workbook;
-  const std::size_t index = ChooseSheet(*book, sheet);
+  const std::size_t index = ChooseSheet(book, sheet);
   const auto& locale = settings ? *settings : xls::TFormatSettings::Default();
-  TFormatCache formats(*book, locale);
-  const bool dates1904 = book->Dates1904();
+  TFormatCache formats(book, locale);
+  const bool dates1904 = book.Dates1904();
 
   // Texts go into the new grid as the cells are read. rowEnd[r] is one past the last
   // column of grid row r holding a text, which is what the row costs in the grid.
@@ -225,7 +274,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
   std::vector<int> rowEnd;
   std::size_t slots = 0;
   std::string rendered;
-  const TXlsxSheetLayout layout = book->ReadSheet(index, [&](const TXlsxCell& c) {
+  const TXlsxSheetLayout layout = book.ReadSheet(index, [&](const TXlsxCell& c) {
     if (c.Kind == TXlsxCellKind::ckBlank) return;
     const std::string& fmt = formats.Get(c.XF);
     std::string_view text;
@@ -294,7 +343,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& workbook, const std::string& sheet, gr
   EmptyMergeCovered(fresh, rowEnd);
 
   TSheetMetrics metrics{layout, shownWidths, defaultRow / kTwipsPerPixel};
-  PlacePictures(*book, index, layout, metrics, z, fresh);
+  PlacePictures(book, index, layout, metrics, z, fresh);
   grid::ReplaceContent(grid, std::move(fresh));
 }
 

@@ -3,7 +3,8 @@
 (tests/fixtures/xlsx-from-xls, written by convert_corpus.sh), imports into the same grid
 text as the .xls itself: `xlsdump grid` of both, cell by cell, with the merges, the grid's
 size, the print orientation and the pictures (cell and kind exactly; the size within a
-few pixels, since the conversion rounds column widths and anchor offsets).
+few pixels, since the conversion rounds column widths and anchor offsets); and
+`xlsdump formulas` of both, cell by cell, sheet names compared without their quotes.
 
 Usage: cross_format.py XLSDUMP CORPUS_DIR CONVERTED_DIR [-v]
 
@@ -11,6 +12,7 @@ The conversion itself changes a few things; KNOWN lists them per file with the r
 """
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -55,6 +57,40 @@ KNOWN = {
     "poi__styles-3563.xlsx": "the conversion writes numbers with 15 significant digits "
                              "(-37.733 for -37.7329999999999...)",
 }
+
+
+# file -> reason for the formula texts the conversion changes.
+KNOWN_FORMULAS = {
+    "readxl__types.xlsx": "the office suite has no Boolean cells: it writes Boolean constants as the "
+                          "formulas TRUE() and FALSE()",
+    "edr__Test_Issue_11573_BlankValues.xlsx": "the conversion writes the constants TRUE and FALSE in formulas "
+                                              "as the functions TRUE() and FALSE()",
+    "poi__44958_1.xlsx": "the conversion writes the data table as an ordinary formula TABLE(...) of its own",
+    "poi__testArraysAndTables.xlsx": "an array formula's text is stored in its first cell only (the .xls "
+                                     "shows it in every cell of the range); the data table as above",
+    "poi__31749.xlsx": "references to deleted sheets: the conversion writes #REF! without the cell part",
+    "poi__StringContinueRecords.xlsx": "the conversion writes the constants TRUE and FALSE in formulas "
+                                       "as the functions TRUE() and FALSE()",
+    "poi__WrongFormulaRecordType.xlsx": "formula records of a wrong type: this reader shows none, the "
+                                        "office suite writes their formulas",
+}
+QUOTED_SHEET = re.compile(r"'((?:[^']|'')*)'!")
+
+
+def formulas(xlsdump, path):
+    p = subprocess.run([xlsdump, "formulas", path], capture_output=True, timeout=120)
+    if p.returncode != 0:
+        return {}
+    out = {}
+    for line in p.stdout.decode("utf-8").splitlines():
+        cell = json.loads(line)
+        text = cell[2] if cell[2] is not None else "(none)"
+        # Sheet names lose their quotes outside the formula's string constants only.
+        parts = re.split(r'("(?:[^"]|"")*")', text)
+        out[(cell[0], cell[1])] = "".join(
+            part if i % 2 else QUOTED_SHEET.sub(lambda m: m.group(1).replace("''", "'") + "!", part)
+            for i, part in enumerate(parts))
+    return out
 
 
 def grid(xlsdump, path):
@@ -102,6 +138,17 @@ def main():
                 diffs.append(f"orientation: .xls {a[4]}, .xlsx {b[4]}")
             if not same_pictures(a[5], b[5]):
                 diffs.append(f"pictures: .xls {a[5]}, .xlsx {b[5]}")
+        fa, fb = formulas(xlsdump, xls), formulas(xlsdump, os.path.join(converted, name))
+        fdiffs = [f"formula {key}: .xls {fa.get(key)!r}, .xlsx {fb.get(key)!r}"
+                  for key in sorted(set(fa) | set(fb)) if fa.get(key) != fb.get(key)]
+        if fdiffs and name in KNOWN_FORMULAS:
+            if verbose:
+                print(f"known  {name}: {KNOWN_FORMULAS[name]} ({len(fdiffs)} formula differences)")
+        elif fdiffs:
+            failures += 1
+            print(f"FAIL   {name}: {len(fdiffs)} formula differences")
+            for d in fdiffs[:6]:
+                print("         " + d[:300])
         if not diffs:
             continue
         if name in KNOWN:
@@ -112,7 +159,7 @@ def main():
         print(f"FAIL   {name}: {len(diffs)} differences")
         for d in diffs[:6]:
             print("         " + d[:300])
-    for name in KNOWN:
+    for name in list(KNOWN) + list(KNOWN_FORMULAS):
         if not os.path.exists(os.path.join(converted, name)):
             print(f"FAIL   {name}: listed but not converted")
             failures += 1

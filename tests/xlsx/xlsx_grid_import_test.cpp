@@ -275,4 +275,35 @@ TEST(XlsxGridImport, LeavesOutPicturesPastTheirBytesBound) {
   EXPECT_EQ(g.Picture(1, 9)->Data.size(), size);
 }
 
+// A workbook stores a bare metafile; the grid keeps it behind a placeable header whose
+// bounds are the metafile's own window (origin 20,10, extent 300 x 200).
+TEST(XlsxGridImport, PutsABareMetafileBehindAPlaceableHeader) {
+  const std::string wmf = std::string("\x01\x00\x09\x00\x00\x03\x13\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00", 18) +
+                          std::string("\x05\x00\x00\x00\x0B\x02\x0A\x00\x14\x00", 10) +
+                          std::string("\x05\x00\x00\x00\x0C\x02\xC8\x00\x2C\x01", 10) + std::string("\x03\x00\x00\x00\x00\x00", 6);
+  auto parts = Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/d.xml\"/></Relationships>"});
+  parts.push_back({"xl/drawings/_rels/d.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/a.wmf\"/></Relationships>"});
+  parts.push_back({"xl/media/a.wmf", wmf});
+  parts.push_back({"xl/drawings/d.xml", "<wsDr>" + TwoCell(0, 0, 0, 0, 1, 0, 2, 0, "rId1") + "</wsDr>"});
+  grid::TSheetGrid g;
+  xlsx::ImportXlsxSheet(xlsx::TXlsxWorkbook(BuildZip(parts)), "", g);
+  const grid::TGridPicture* pic = g.Picture(1, 1);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->Type, "wmf");
+  ASSERT_EQ(pic->Data.size(), 22 + wmf.size());
+  auto word = [&](std::size_t i) { return unsigned(pic->Data[2 * i] | (pic->Data[2 * i + 1] << 8)); };
+  EXPECT_EQ(word(0) | word(1) << 16, 0x9AC6CDD7u);
+  EXPECT_EQ((std::vector<unsigned>{word(3), word(4), word(5), word(6), word(7)}),
+            (std::vector<unsigned>{20, 10, 320, 210, 96}));
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 10; ++i) sum ^= word(i);
+  EXPECT_EQ(word(10), sum);
+  EXPECT_EQ(std::string(pic->Data.begin() + 22, pic->Data.end()), wmf);
+}
+
 }  // namespace

@@ -36,9 +36,11 @@ void TSheetGrid::Resize(int cols, int rows) {
     }
     merges_.clear();
     merge_starts_.clear();
+    merge_index_.Clear();
     for (const TMergedCell& m : kept) {
       merge_starts_[Key(m.Col, m.Row)] = merges_.size();
       merges_.push_back(m);
+      merge_index_.Add(m);
     }
   }
   if (selection_top_ >= row_count_) selection_top_ = row_count_ - 1;
@@ -91,6 +93,7 @@ void TSheetGrid::ClearAll() {
   col_widths_.clear();
   merges_.clear();
   merge_starts_.clear();
+  merge_index_.Clear();
   pictures_.clear();
   attributes_.Clear();
 }
@@ -134,6 +137,7 @@ void TSheetGrid::UnmergeCells(int col, int row) {
   if (it == merge_starts_.end()) return;
   const std::size_t i = it->second;
   merge_starts_.erase(it);
+  merge_index_.Remove(merges_[i]);
   if (i + 1 != merges_.size()) {
     merges_[i] = merges_.back();
     merge_starts_[Key(merges_[i].Col, merges_[i].Row)] = i;
@@ -146,19 +150,17 @@ void TSheetGrid::MergeCells(int col, int row, int spanx, int spany) {
   spanx = std::clamp(spanx, 1, col_count_ - col);
   spany = std::clamp(spany, 1, row_count_ - row);
   // Undo every merge this block overlaps.
-  std::vector<std::pair<int, int>> overlapping;
-  for (const TMergedCell& m : merges_)
-    if (m.Col < col + spanx && col < m.Col + m.SpanX && m.Row < row + spany && row < m.Row + m.SpanY)
-      overlapping.emplace_back(m.Col, m.Row);
-  for (auto [c, r] : overlapping) UnmergeCells(c, r);
+  for (std::uint64_t key : merge_index_.Overlapping(col, row, spanx, spany))
+    UnmergeCells(static_cast<int>(key & 0xFFFFFFFFu), static_cast<int>(key >> 32));
   if (spanx == 1 && spany == 1) return;
   merge_starts_[Key(col, row)] = merges_.size();
   merges_.push_back({col, row, spanx, spany});
+  merge_index_.Add(merges_.back());
 }
 
 TMergedCell TSheetGrid::MergedBounds(int col, int row) const {
-  for (const TMergedCell& m : merges_)
-    if (m.Col <= col && col < m.Col + m.SpanX && m.Row <= row && row < m.Row + m.SpanY) return m;
+  const std::vector<std::uint64_t> keys = merge_index_.Overlapping(col, row, 1, 1);
+  if (!keys.empty()) return merges_[merge_starts_.at(keys.front())];
   return {col, row, 1, 1};
 }
 
@@ -303,6 +305,7 @@ void TSheetGrid::TakeContent(TSheetGrid&& other) {
   xy_offset_ = other.xy_offset_;
   merges_ = std::move(other.merges_);
   merge_starts_ = std::move(other.merge_starts_);
+  merge_index_ = std::move(other.merge_index_);
   pictures_ = std::move(other.pictures_);
   attributes_ = std::move(other.attributes_);
   valignment_ = other.valignment_;

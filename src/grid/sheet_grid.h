@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "grid/grid_attributes.h"
+#include "grid/merge_index.h"
 
 namespace grid {
 
@@ -219,6 +220,7 @@ class TSheetGrid {
   std::vector<TMergedCell> merges_;
   // Cell -> index into merges_ of the merge that starts there.
   std::unordered_map<std::uint64_t, std::size_t> merge_starts_;
+  TMergeIndex merge_index_;
   std::unordered_map<std::uint64_t, std::unique_ptr<TGridPicture>> pictures_;
   TGridAttributes attributes_;
   TVerticalAlignment valignment_ = vtaTop;

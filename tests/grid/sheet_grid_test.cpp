@@ -198,3 +198,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The merge index must answer exactly what a scan of every merge would: random merges,
+// replacements, unmerges and shrinks, checked cell by cell against a plain model.
+TEST(SheetGrid, MergeIndexAgreesWithAScanOfEveryMerge) {
+  constexpr int kCols = 90, kRows = 140;  // several tiles each way, with partial tiles
+  TSheetGrid g;
+  g.SetColCount(kCols);
+  g.SetRowCount(kRows);
+  std::vector<grid::TMergedCell> model;
+  std::uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  auto modelBounds = [&](int c, int r) {
+    for (const auto& m : model)
+      if (m.Col <= c && c < m.Col + m.SpanX && m.Row <= r && r < m.Row + m.SpanY) return m;
+    return grid::TMergedCell{c, r, 1, 1};
+  };
+  int cols = kCols, rows = kRows;
+  for (int step = 0; step < 600; ++step) {
+    const int c = next(cols), r = next(rows);
+    if (step % 97 == 96) {  // shrink a little: merges are clipped or dropped
+      cols -= 3;
+      rows -= 5;
+      g.SetColCount(cols);
+      g.SetRowCount(rows);
+      std::vector<grid::TMergedCell> kept;
+      for (auto m : model) {
+        if (m.Col >= cols || m.Row >= rows) continue;
+        m.SpanX = std::min(m.SpanX, cols - m.Col);
+        m.SpanY = std::min(m.SpanY, rows - m.Row);
+        if (m.SpanX > 1 || m.SpanY > 1) kept.push_back(m);
+      }
+      model = kept;
+    } else if (step % 11 == 10) {
+      g.UnmergeCells(c, r);
+      std::erase_if(model, [&](const auto& m) { return m.Col == c && m.Row == r; });
+    } else {
+      // Mostly small blocks, now and then one across many tiles.
+      const int sx = step % 13 == 0 ? 1 + next(70) : 1 + next(4);
+      const int sy = step % 17 == 0 ? 1 + next(100) : 1 + next(4);
+      g.MergeCells(c, r, sx, sy);
+      const int cx = std::min(sx, cols - c), cy = std::min(sy, rows - r);
+      std::erase_if(model, [&](const auto& m) {
+        return m.Col < c + cx && c < m.Col + m.SpanX && m.Row < r + cy && r < m.Row + m.SpanY;
+      });
+      if (cx > 1 || cy > 1) model.push_back({c, r, cx, cy});
+    }
+    if (step % 50 == 49 || step == 599) {
+      ASSERT_EQ(g.MergedCells().size(), model.size()) << "step " << step;
+      for (int rr = 0; rr < rows; ++rr)
+        for (int cc = 0; cc < cols; ++cc)
+          ASSERT_EQ(g.MergedBounds(cc, rr), modelBounds(cc, rr)) << "cell " << cc << "," << rr << " step " << step;
+    }
+  }
+}

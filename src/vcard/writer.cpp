@@ -77,37 +77,50 @@ std::string BreaksAsBackslashN(std::string_view s) {
 
 // An address component as 3.0/4.0 text: backslash, comma and semicolon escaped
 // (a comma would split the component into a list, a semicolon shift the fields),
-// line breaks as backslash-n.
-std::string AddressText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 8);
+// line breaks as backslash-n. Appended to out, runs of plain characters at once.
+void AppendAddressText(std::string& out, std::string_view s) {
+  std::size_t plain = 0;  // start of the run copied as it stands
   for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '\\' || c == ',' || c == ';') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r' || c == '\n') {
+    const char c = s[i];
+    if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') continue;
+    out.append(s, plain, i - plain);
+    plain = i + 1;
+    if (c == '\r' || c == '\n') {
       out += "\\n";
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      if (c == '\r' && plain < s.size() && s[plain] == '\n') {
+        ++i;
+        ++plain;
+      }
     } else {
+      out += '\\';
       out += c;
     }
   }
-  return out;
+  out.append(s, plain);
+}
+
+bool IsTextSpecial(char c) { return c == '\\' || c == ',' || c == ';'; }
+
+// TextValue appended to out.
+void AppendTextValue(std::string& out, std::string_view s) {
+  std::size_t plain = 0;  // start of the run copied as it stands
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!IsTextSpecial(s[i])) continue;
+    out.append(s, plain, i - plain);
+    out += '\\';
+    plain = i;  // the character itself goes with the next run
+  }
+  out.append(s, plain);
 }
 
 // A text value with backslash, comma and semicolon escaped, so that a reader splits
 // list and structured values (N, ORG, ADR, CATEGORIES) only where the writer meant it.
 // Line breaks are left to TCardBuilder::Property.
 std::string TextValue(std::string_view s) {
-  const auto special = [](char c) { return c == '\\' || c == ',' || c == ';'; };
-  if (std::none_of(s.begin(), s.end(), special)) return std::string(s);
+  if (std::none_of(s.begin(), s.end(), IsTextSpecial)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 4);
-  for (char c : s) {
-    if (c == '\\' || c == ',' || c == ';') out += '\\';
-    out += c;
-  }
+  AppendTextValue(out, s);
   return out;
 }
 
@@ -266,7 +279,7 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += ':';
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (i) out += ';';
-      out += AddressText(*parts[i]);
+      AppendAddressText(out, *parts[i]);
     }
     out += '\n';
   }
@@ -346,7 +359,9 @@ std::string EscapeCommas(std::string_view text) {
   return out;
 }
 
-std::string RevDateTime(double value, TvCardVersion version) {
+namespace {
+
+std::string RevText(double value, TvCardVersion version) {
   TDateTimeParts p = DecodeDateTime(value);
   std::string s = std::to_string(p.Year);
   if (version == vv40) {
@@ -356,6 +371,22 @@ std::string RevDateTime(double value, TvCardVersion version) {
   }
   return s + "-" + Two(p.Month) + "-" + Two(p.Day) + "T" + Two(p.Hour) + ":" + Two(p.Minute) + ":" +
          Two(p.Second) + "Z";
+}
+
+}  // namespace
+
+std::string RevDateTime(double value, TvCardVersion version) {
+  // The cards of one export mostly share one time (the clock moves by whole seconds),
+  // so the last text is kept for the next card.
+  thread_local double last_value = 0;
+  thread_local TvCardVersion last_version = vvNone;
+  thread_local std::string last_text;
+  if (last_text.empty() || value != last_value || version != last_version) {
+    last_text = RevText(value, version);
+    last_value = value;
+    last_version = version;
+  }
+  return last_text;
 }
 
 std::string PrefParam(bool preferred, TvCardVersion version) {
@@ -379,8 +410,18 @@ std::string TvCard::ContactToString(TvContact& c) const {
 
   std::string n = "N";
   if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + ParamText(c.SortString);
-  card.Property(n, TextValue(c.LastName) + ";" + TextValue(c.FirstName) + ";" + TextValue(c.MiddleName) + ";" +
-                       TextValue(c.NamePrefix) + ";" + TextValue(c.NameSuffix));
+  {
+    const std::array<const std::string*, 5> parts = {&c.LastName, &c.FirstName, &c.MiddleName, &c.NamePrefix,
+                                                     &c.NameSuffix};
+    std::string value;
+    value.reserve(c.LastName.size() + c.FirstName.size() + c.MiddleName.size() + c.NamePrefix.size() +
+                  c.NameSuffix.size() + 8);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) value += ';';
+      AppendTextValue(value, *parts[i]);
+    }
+    card.Property(n, value);
+  }
 
   std::string full = xls::Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
   card.Property("FN", TextValue(full));

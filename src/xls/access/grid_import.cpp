@@ -271,8 +271,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       if (m.Left != c || m.Top != r) continue;
       if (m.Right > m.Left || m.Bottom > m.Top) Target.MergeCells(gc, gr, m.Right - m.Left + 1, m.Bottom - m.Top + 1);
 
-      TXlsCellValue v;
-      if (rowHasCells) v = Workbook.GetCellValueX(r, c);
+      TXlsCellValue v = rowHasCells ? Workbook.GetCellValueX(r, c) : TXlsCellValue{};
       int xf = v.XF;
       if (xf < 0) {
         xf = rowFormat;

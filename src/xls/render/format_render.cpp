@@ -244,7 +244,7 @@ std::string RawNumberText(TNumKind kind, double v, std::int64_t iv, bool negate,
       return render::FloatToText(negate ? -v : v, s);
     case TNumKind::Date: {
       auto t = FormatDatePattern("c", negate ? -v : v, s);
-      return t ? *t : std::string(kDateFailureText);
+      return t ? std::move(*t) : std::string(kDateFailureText);
     }
   }
   return {};
@@ -649,10 +649,18 @@ TTextRule TextRuleOf(const TSplitFormat& s) {
 
 struct TFormatPlan {
   explicit TFormatPlan(std::string aText)
-      : Text(std::move(aText)), Split(SplitFormat(Text)), TextRule(TextRuleOf(Split)) {}
+      : Text(std::move(aText)), Split(SplitFormat(Text)), TextRule(TextRuleOf(Split)) {
+    for (int k = 0; k < Split.Count && k < kMaxSections; ++k) {
+      LongDateCode[k] = ContainsNoCase(Split.Text[k], "[$-F800]");
+      LongTimeCode[k] = ContainsNoCase(Split.Text[k], "[$-F400]");
+    }
+  }
   const std::string Text;
   const TSplitFormat Split;  // views into Text
   const TTextRule TextRule;
+  // Sections that show the locale's long date ([$-F800]) or long time ([$-F400]).
+  bool LongDateCode[kMaxSections] = {};
+  bool LongTimeCode[kMaxSections] = {};
   std::unique_ptr<TSectionPlan> Sections[kMaxSections];
 
   const TSectionPlan& Section(int k) {
@@ -666,18 +674,21 @@ struct TFormatPlan {
 class TFormatCache {
  public:
   TFormatPlan& Get(std::string_view format) {
+    // Neighbouring cells mostly share their format: the last plan is tried first.
+    if (last_ && last_->Text == format) return *last_;
     auto it = map_.find(format);
-    if (it != map_.end()) return *it->second;
+    if (it != map_.end()) return *(last_ = it->second.get());
     if (map_.size() >= kMaxFormats) map_.clear();
     auto plan = std::make_unique<TFormatPlan>(std::string(format));
-    TFormatPlan& out = *plan;
-    map_.emplace(std::string_view(out.Text), std::move(plan));
-    return out;
+    last_ = plan.get();
+    map_.emplace(std::string_view(last_->Text), std::move(plan));
+    return *last_;
   }
 
  private:
   static constexpr std::size_t kMaxFormats = 4096;
   std::unordered_map<std::string_view, std::unique_ptr<TFormatPlan>> map_;
+  TFormatPlan* last_ = nullptr;  // owned by map_
 };
 
 TFormatCache& FormatCache() {
@@ -710,12 +721,11 @@ class TRenderer {
     bool suppress = false;
     const int k = ChooseSection(sections, x, suppress);
     if (k < 0) return std::string(kOverflowText);
-    const std::string_view sec = sections.Text[k];
-    if (ContainsNoCase(sec, "[$-F800]")) {
+    if (plan.LongDateCode[k]) {
       HasDate = true;
       return DateText(s_.LongDateFormat, x, false);
     }
-    if (ContainsNoCase(sec, "[$-F400]")) {
+    if (plan.LongTimeCode[k]) {
       HasTime = true;
       return DateText(s_.LongTimeFormat, x, false);
     }
@@ -735,7 +745,7 @@ class TRenderer {
   std::string DateText(std::string_view pattern, double serial, bool twelveHour) {
     if (dates1904_) serial += kDates1904Offset;
     auto t = FormatDatePattern(pattern, serial, s_, twelveHour);
-    return t ? *t : std::string(kDateFailureText);
+    return t ? std::move(*t) : std::string(kDateFailureText);
   }
 
   static void AddLiteral(std::vector<TPiece>& pieces, std::string_view text) {

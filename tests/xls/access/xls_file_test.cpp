@@ -461,7 +461,7 @@ std::string OpenedSheetName(xls::TExcelFile& f, const std::function<void()>& ope
   return name;
 }
 
-TEST(XLSAdapter, RelativeNamesResolvedAgainstTheBaseFolder) {
+TEST(WorkbookAdapter, RelativeNamesResolvedAgainstTheBaseFolder) {
   xls::TXLSAdapter adapter;
   adapter.BasePathToOpen = std::string(X2V_FIXTURES_DIR) + "/access";
   auto f = adapter.GetWorkbook();
@@ -478,7 +478,7 @@ TEST(XLSAdapter, RelativeNamesResolvedAgainstTheBaseFolder) {
             "Can't find the file \"/nonexistent/x.xls\"");
 }
 
-TEST(XLSAdapter, EmptyBaseFolderSearchesNextToTheProgram) {
+TEST(WorkbookAdapter, EmptyBaseFolderSearchesNextToTheProgram) {
   const fs::path exe = fs::read_symlink("/proc/self/exe");
   const std::string name = "x2v_next_to_program_" + std::to_string(::getpid()) + ".xls";
   const fs::path copy = exe.parent_path() / name;
@@ -490,7 +490,7 @@ TEST(XLSAdapter, EmptyBaseFolderSearchesNextToTheProgram) {
   EXPECT_EQ(OpenedSheetName(*f, [&] { f->OpenFileAndSearch(name); }), "Can't find the file \"" + name + "\"");
 }
 
-TEST(XLSAdapter, WithoutAdapterARelativeNameOpensFromTheCurrentFolder) {
+TEST(WorkbookAdapter, WithoutAdapterARelativeNameOpensFromTheCurrentFolder) {
   const std::string relative = fs::relative(Fixture("props.xls")).string();
   ASSERT_FALSE(relative.empty());
   ASSERT_NE(relative[0], '/');
@@ -498,7 +498,7 @@ TEST(XLSAdapter, WithoutAdapterARelativeNameOpensFromTheCurrentFolder) {
   EXPECT_EQ(OpenedSheetName(f, [&] { f.OpenFileAndSearch(relative); }), "Props");
 }
 
-TEST(XLSAdapter, TemplateStoreSuppliesTheFile) {
+TEST(WorkbookAdapter, TemplateStoreSuppliesTheFile) {
   TBytesStore store;
   xls::TXLSAdapter adapter;
   adapter.TemplateStore = &store;

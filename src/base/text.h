@@ -12,6 +12,8 @@ namespace xls {
 
 std::string ToUtf8(std::u16string_view s);
 std::u16string Utf8ToUtf16(std::string_view s);
+// Appends the code point as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
 // The code point at pos, which moves past it.
 char32_t NextCodePoint(std::string_view s, std::size_t& pos);
 

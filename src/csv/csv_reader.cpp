@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/excel_exception.h"
+#include "base/text.h"
 
 namespace csv {
 
@@ -19,23 +20,7 @@ std::size_t TCsvTable::ColumnCount() const {
 
 namespace {
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
+using xls::AppendUtf8;
 
 // 0x80-0x9F of Windows-1252; the unassigned five map to their C1 code points.
 constexpr std::array<std::uint16_t, 32> kHigh = {

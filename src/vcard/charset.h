@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace vcard {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp);
+// Appends a code point as UTF-8 (a surrogate or a value past U+10FFFF as U+FFFD).
+using xls::AppendUtf8;
 
 // The bytes as UTF-8 when they already are; otherwise malformed sequences become
 // U+FFFD, so the result is always well-formed.

@@ -165,6 +165,22 @@ std::string TwoCell(int c1, double x1, int r1, double y1, int c2, double x2, int
          "</xdr:twoCellAnchor>";
 }
 
+// The sheet's drawing xl/drawings/NAME with its relationships: the sheet names it as
+// rId1, and it names the media targets as rId1, rId2, ... in order.
+void AddDrawingParts(std::vector<xlsx_test::TZipEntry>& parts, const std::string& name,
+                     const std::vector<std::string>& media) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/" + name +
+                       "\"/></Relationships>"});
+  std::string targets;
+  for (std::size_t i = 0; i < media.size(); ++i)
+    targets += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + rel + "image\" Target=\"../media/" +
+               media[i] + "\"/>";
+  parts.push_back({"xl/drawings/_rels/" + name + ".rels", rels + targets + "</Relationships>"});
+}
+
 TEST(XlsxGridImport, PlacesPicturesAsTheXlsImportAndSkipsUnreadableOnes) {
   // Columns 70 pixels wide, column C hidden, rows 20 pixels high; A1:B1 merged.
   auto parts = Workbook(
@@ -172,16 +188,7 @@ TEST(XlsxGridImport, PlacesPicturesAsTheXlsImportAndSkipsUnreadableOnes) {
       "<cols><col min=\"3\" max=\"3\" width=\"10\" hidden=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\" "
       "t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>"
       "<drawing r:id=\"rId1\"/>");
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/drawing1.xml\"/>"
-                          "</Relationships>"});
-  parts.push_back({"xl/drawings/_rels/drawing1.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/image1.png\"/>"
-                          "<Relationship Id=\"rId2\" Type=\"" + rel + "image\" Target=\"../media/image2.gif\"/>"
-                          "<Relationship Id=\"rId3\" Type=\"" + rel + "image\" Target=\"../media/bad.bin\"/>"
-                          "</Relationships>"});
+  AddDrawingParts(parts, "drawing1.xml", {"image1.png", "image2.gif", "bad.bin"});
   parts.push_back({"xl/media/image1.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)});
   parts.push_back({"xl/media/image2.gif", "GIF89a\x01\x00\x01\x00"});
   parts.push_back({"xl/media/bad.bin", "not a picture"});
@@ -255,12 +262,7 @@ TEST(XlsxGridImport, RefusesASheetWhoseCellsNeedTooManySlots) {
 // their bound, and the anchors past it are left out.
 TEST(XlsxGridImport, LeavesOutPicturesPastTheirBytesBound) {
   auto parts = Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/d.xml\"/></Relationships>"});
-  parts.push_back({"xl/drawings/_rels/d.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/big.png\"/></Relationships>"});
+  AddDrawingParts(parts, "d.xml", {"big.png"});
   const std::size_t size = std::size_t{12} << 20;  // five fit in the 64 MiB bound, six do not
   std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(size - 8, '\0');
   parts.push_back({"xl/media/big.png", std::move(png), true});
@@ -282,12 +284,7 @@ TEST(XlsxGridImport, PutsABareMetafileBehindAPlaceableHeader) {
                           std::string("\x05\x00\x00\x00\x0B\x02\x0A\x00\x14\x00", 10) +
                           std::string("\x05\x00\x00\x00\x0C\x02\xC8\x00\x2C\x01", 10) + std::string("\x03\x00\x00\x00\x00\x00", 6);
   auto parts = Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "drawing\" Target=\"../drawings/d.xml\"/></Relationships>"});
-  parts.push_back({"xl/drawings/_rels/d.xml.rels",
-                   rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "image\" Target=\"../media/a.wmf\"/></Relationships>"});
+  AddDrawingParts(parts, "d.xml", {"a.wmf"});
   parts.push_back({"xl/media/a.wmf", wmf});
   parts.push_back({"xl/drawings/d.xml", "<wsDr>" + TwoCell(0, 0, 0, 0, 1, 0, 2, 0, "rId1") + "</wsDr>"});
   grid::TSheetGrid g;

@@ -259,6 +259,10 @@ class TExcelFile {
   virtual int ColByIndex(int Row, int ColIndex) = 0;
   virtual int ColIndexCount(int Row) = 0;
   virtual int ColIndex(int Row, int Col) = 0;
+  // The row's ColIndex-th cell (1-based, in column order): its value into v and its
+  // 1-based column as the result, 0 when out of range (v then holds no cell). Reading a
+  // row cell by cell this way looks no column up.
+  virtual int GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) = 0;
   virtual void SetBounds(int aRangePos) = 0;
   virtual int GetFirstColumn() = 0;
   virtual void PrepareBlockData(int R1, int C1, int R2, int C2) = 0;

@@ -6,6 +6,20 @@
 #include "base/text.h"
 
 namespace xls {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t Word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// How many of the eight bytes of w have their high bit set.
+std::size_t HighBytes(std::uint64_t w) { return static_cast<std::size_t>(((w & kHighBits) >> 7) * 0x0101010101010101u >> 56); }
+
+}  // namespace
 
 TSST::TSST() {
   MemSST.Buffer.reset(new std::uint8_t[kSSTArenaStep]);
@@ -289,22 +303,30 @@ void TSST::ReadUtf8(std::int32_t aEntry, std::string& out) const {
     out.reserve(size);
     for (std::size_t i = 0; i < len;) AppendUtf8(out, next(i));
   } else {
-    // Compressed characters are the first 256 code points: one or two UTF-8 bytes.
+    // Compressed characters are the first 256 code points: one or two UTF-8 bytes. Most
+    // are ASCII; the text is looked at eight bytes at a time.
     const std::uint8_t* p = c.Bytes(len);
     std::size_t high = 0;
-    for (std::size_t i = 0; i < len; ++i) high += p[i] >> 7;
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) high += HighBytes(Word(p + i));
+    for (; i < len; ++i) high += p[i] >> 7;
     if (high == 0) {
       out.assign(reinterpret_cast<const char*>(p), len);
     } else {
+      out.clear();
       out.resize(len + high);
       char* o = out.data();
-      for (std::size_t i = 0; i < len; ++i) {
-        if (p[i] < 0x80) {
-          *o++ = static_cast<char>(p[i]);
-        } else {
-          *o++ = static_cast<char>(0xC0 | p[i] >> 6);
-          *o++ = static_cast<char>(0x80 | (p[i] & 0x3F));
-        }
+      for (i = 0; i < len;) {
+        // The ASCII run up to the next high byte is copied as it is.
+        std::size_t run = i;
+        while (run + 8 <= len && HighBytes(Word(p + run)) == 0) run += 8;
+        while (run < len && p[run] < 0x80) ++run;
+        std::memcpy(o, p + i, run - i);
+        o += run - i;
+        if (run == len) break;
+        *o++ = static_cast<char>(0xC0 | p[run] >> 6);
+        *o++ = static_cast<char>(0x80 | (p[run] & 0x3F));
+        i = run + 1;
       }
     }
   }

@@ -11,6 +11,8 @@
 // told apart by content.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -59,12 +61,34 @@ class TOut {
   std::string buf_;
 };
 
+// Whether any of the eight bytes of w must be escaped: a control character, '"' or '\\'.
+// Text is mostly plain; it is scanned eight bytes at a time.
+bool NeedsEscape(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const std::uint64_t below20 = (w - kOnes * 0x20) & ~w & kHighs;
+  return (below20 | hasZero(w ^ (kOnes * '"')) | hasZero(w ^ (kOnes * '\\'))) != 0;
+}
+
+// The position of the first character from i on that must be escaped, or s.size().
+std::size_t NextEscape(std::string_view s, std::size_t i) {
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (NeedsEscape(w)) break;
+  }
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == '"' || c == '\\') return i;
+  }
+  return s.size();
+}
+
 void JsonString(TOut& out, std::string_view s) {
   out << '"';
   std::size_t plain = 0;  // start of the run of characters copied as they are
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = NextEscape(s, 0); i < s.size(); i = NextEscape(s, i + 1)) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
     out << s.substr(plain, i - plain);
     plain = i + 1;
     switch (c) {

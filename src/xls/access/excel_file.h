@@ -316,6 +316,10 @@ class TExcelFile {
   // Renders a value with a number format string and this workbook's date system. The
   // value is handed over: a text shown as it is moves into the result.
   virtual std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) = 0;
+  // The same written over Out's content, for a caller that renders many cells into one
+  // string.
+  virtual void FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                               std::string& Out) = 0;
 
   // Beyond the table: whether any merged range reaches into the row. An
   // implementation that cannot tell cheaply answers true.

@@ -32,12 +32,23 @@ int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-// Takes the cell's text over: the value is not needed once it is rendered.
-TVarValue ToVar(TCellVariant&& v) {
-  if (const auto* d = std::get_if<double>(&v)) return TVarValue::Number(*d);
-  if (auto* s = std::get_if<std::string>(&v)) return TVarValue::String(std::move(*s));
-  if (const auto* b = std::get_if<bool>(&v)) return TVarValue::Boolean(*b);
-  return TVarValue::Empty();
+// Hands a cell's value to the renderer's value. A text swaps buffers with it: reading
+// cell after cell into one value and rendering from another, both keep a buffer.
+void TakeValue(TCellVariant& v, TVarValue& out) {
+  out.Int = 0;
+  out.Float = 0.0;
+  if (const auto* d = std::get_if<double>(&v)) {
+    out.Kind = TVarKind::vkDouble;
+    out.Float = *d;
+  } else if (auto* s = std::get_if<std::string>(&v)) {
+    out.Kind = TVarKind::vkUString;
+    out.Text.swap(*s);
+  } else if (const auto* b = std::get_if<bool>(&v)) {
+    out.Kind = TVarKind::vkBoolean;
+    out.Int = *b ? 1 : 0;
+  } else {
+    out.Kind = TVarKind::vkEmpty;
+  }
 }
 
 // A CR before every LF.
@@ -256,13 +267,18 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     }
 
   const bool dates1904 = Workbook.Options1904Dates();
+  // The value being rendered and its text, the same two for every cell: their buffers
+  // are kept, so a cell allocates only for a text longer than any before.
+  TVarValue var;
+  std::string text;
   // What a cell with a value puts in the grid: the text its format shows or, with
   // formats not imported, a number, date or time itself.
   const auto show = [&](int gc, int gr, TXlsCellValue& v, const TVntFormat& format) {
     std::uint32_t colour = props ? Target.FontColors(gc, gr) : grid::clBlack;
     const bool number = std::holds_alternative<double>(v.Value);
     const double value = number ? std::get<double>(v.Value) : 0.0;
-    std::string text = Workbook.FormatValue1904(ToVar(std::move(v.Value)), format.Format, colour);
+    TakeValue(v.Value, var);
+    Workbook.FormatValue1904(var, format.Format, colour, text);
     if (props) Target.SetFontColors(gc, gr, colour);
 
     if (!Options.ImportCellFormats && number) {
@@ -276,15 +292,13 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       } else if (!hasDate && !hasTime) {
         Target.SetFloats(gc, gr, value);
       } else {
-        Target.SetCells(gc, gr, std::move(text));  // a date and a time: the text as rendered
+        Target.SetCells(gc, gr, text);  // a date and a time: the text as rendered
       }
       return;
     }
-    if (!Options.ImportCellFormats) {
-      Target.SetCells(gc, gr, std::move(text));
-      return;
-    }
-    Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text)));
+    // A text without line breaks comes back with the buffer it was handed.
+    if (Options.ImportCellFormats) text = UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text));
+    Target.SetCells(gc, gr, text);
   };
 
   // Without cell properties, read-only cells or merges in a row, only the row's stored

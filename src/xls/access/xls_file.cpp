@@ -313,6 +313,11 @@ std::string TXLSFile::FormatValue1904(TVarValue CellValue, const std::string& Fo
   return FormatCellValue(std::move(CellValue), Format, Options1904Dates(), Color, FSettings);
 }
 
+void TXLSFile::FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                               std::string& Out) {
+  FormatCellValue(Out, CellValue, Format, Options1904Dates(), Color, FSettings);
+}
+
 // ---- sizes ----
 
 int TXLSFile::GetColumnWidth(int aCol) {

@@ -296,6 +296,8 @@ class TXLSFile : public TExcelFile {
   TXlsCellRange GetAutoFilterRange() override;
   int DefaultFormatId() override { return 15; }
   std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) override;
+  void FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                       std::string& Out) override;
 
   bool RowHasMergedCells(int aRow) override;
 

@@ -756,6 +756,17 @@ class TRenderer {
     return value;
   }
 
+  // The same into out, which already holds the text.
+  void TextInPlace(std::string& out, std::string_view format) {
+    const TFormatPlan& plan = FormatCache().Get(format);
+    const TTextRule& rule = plan.TextRule;
+    if (rule.Section >= 0) {
+      out = TextSection(plan.Split.Text[rule.Section], out);
+      return;
+    }
+    if (rule.SetsColor) color_ = rule.Color;
+  }
+
  private:
   std::string DateText(std::string_view pattern, double serial, bool twelveHour) {
     if (dates1904_) serial += kDates1904Offset;
@@ -954,6 +965,20 @@ std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dat
                             const TFormatSettings* Settings) {
   bool hasDate = false, hasTime = false;
   return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime, &Value.Text);
+}
+
+void FormatCellValue(std::string& Out, const TVarValue& Value, std::string_view Format, bool Dates1904,
+                     std::uint32_t& Color, const TFormatSettings* Settings) {
+  if (Value.IsStringKind()) {
+    // A text is mostly shown as it is: copied into Out's buffer, not into a new string.
+    Out.assign(Value.Text);
+    if (Format.empty()) return;
+    TRenderer r(Settings ? *Settings : TFormatSettings::Default(), Dates1904, Color);
+    r.TextInPlace(Out, Format);
+    return;
+  }
+  bool hasDate = false, hasTime = false;
+  Out = Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime);
 }
 
 bool IsDateTimeFormat(std::string_view Format, bool& HasDate, bool& HasTime, const TFormatSettings* Settings) {

@@ -324,8 +324,9 @@ void TForm1::ShowSheet() {
 
 void TForm1::WithProgress(const char* label, const std::function<void()>& action) {
   Guarded([&] {
-    // Shown only once the job has run for half a second and is not about to end; it
-    // goes before any message the job ends with, a failure's included.
+    // Shown once the job, from its progress so far, looks set to run past half a
+    // second (never for a job that ends sooner); it goes before any message the job
+    // ends with, a failure's included.
     QProgressDialog dialog(Q(label), QString(), 0, 0, this);
     dialog.setObjectName(QStringLiteral("Progress"));
     dialog.setWindowModality(Qt::WindowModal);
@@ -346,7 +347,9 @@ void TForm1::WithProgress(const char* label, const std::function<void()>& action
 }
 
 void TForm1::OpenWorkbook(const std::string& path) {
-  WithProgress("Ouverture du fichier…", [&] { conversion_->OpenFile(path, ImporterFor(path)); });
+  WithProgress("Ouverture du fichier…", [&] {
+    conversion_->OpenFile(path, choose_importer_ ? choose_importer_(path) : ImporterFor(path));
+  });
 }
 
 void TForm1::Button1Click() {

@@ -57,6 +57,11 @@ class TForm1 final : public QWidget {
 
   TConversion& Conversion() { return *conversion_; }
 
+  // Which importer reads a file: by default the one its content calls for
+  // (ImporterFor). The importer must outlive the import.
+  using TImporterChoice = std::function<const IGridImporter&(const std::string& path)>;
+  void SetImporterChoice(TImporterChoice choose) { choose_importer_ = std::move(choose); }
+
   // The controls, named as the window's form names them.
   QTableView* SheetGrid;
   QPushButton* Button1;
@@ -108,6 +113,7 @@ class TForm1 final : public QWidget {
   TPickList champs_list_, carte_list_;
   TPairList memo2_list_;
   std::unique_ptr<TConversion> conversion_;
+  TImporterChoice choose_importer_;
   TSheetGridModel* grid_model_ = nullptr;
   QButtonGroup* version_buttons_ = nullptr;
   std::unique_ptr<TComboPickListView> champs_view_, carte_view_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -297,6 +298,55 @@ TEST_F(Window, DroppingAFileOpensIt) {
   refused.setAccepted(false);
   QApplication::sendEvent(&form, &refused);
   EXPECT_FALSE(refused.isAccepted());
+}
+
+// An importer that spends wait_ms on each of its 100 rows, telling its progress, and
+// notes whether the window's progress dialog came on screen and with which text.
+class TPacedImporter final : public IGridImporter {
+ public:
+  TPacedImporter(QWidget& form, int wait_ms) : form_(form), wait_ms_(wait_ms) {}
+  void Import(const std::string&, grid::TSheetGrid& grid) const override { Fill(grid); }
+  void ImportWithProgress(const std::string&, grid::TSheetGrid& grid, const TProgress& progress) const override {
+    for (int row = 0; row < 100; ++row) {
+      if (progress) progress(row, 100);
+      if (auto* dialog = form_.findChild<QProgressDialog*>(QStringLiteral("Progress")); dialog && dialog->isVisible()) {
+        shown = true;
+        label = dialog->labelText();
+      }
+      if (wait_ms_ > 0) QTest::qWait(wait_ms_);
+    }
+    if (progress) progress(100, 100);
+    Fill(grid);
+  }
+  mutable bool shown = false;
+  mutable QString label;
+
+ private:
+  static void Fill(grid::TSheetGrid& grid) {
+    grid.SetColCount(2);
+    grid.SetRowCount(3);
+    grid.SetCells(1, 1, "Nom");
+    grid.SetCells(1, 2, "Durand");
+  }
+  QWidget& form_;
+  int wait_ms_;
+};
+
+TEST_F(Window, OnlyALongImportShowsItsProgress) {
+  for (const int wait_ms : {0, 12}) {  // no time at all; 1.2 s in all
+    TPacedImporter importer(form, wait_ms);
+    form.SetImporterChoice([&importer](const std::string&) -> const IGridImporter& { return importer; });
+    box.messages.clear();
+    Open(kSample);
+    EXPECT_EQ(importer.shown, wait_ms > 0) << wait_ms;
+    if (importer.shown) {
+      EXPECT_EQ(importer.label.toStdString(), "Ouverture du fichier…");
+    }
+    // The dialog goes with the job, and the job's result shows as any import's does.
+    EXPECT_EQ(form.findChild<QProgressDialog*>(QStringLiteral("Progress")), nullptr);
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(form.SheetGrid->model()->data(form.SheetGrid->model()->index(2, 1)).toString(), "Durand");
+  }
 }
 
 TEST(FileDialogs, SaveAsksBeforeReplacingAndFiltersIgnoreCase) {

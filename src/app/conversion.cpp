@@ -79,7 +79,7 @@ TConversion::TConversion(grid::TSheetGrid& sheet_grid, TPickList& champs, TPickL
 void TConversion::RemplirChamps() {
   champs_.Clear();
   for (int a = 1; a < grid_.ColCount(); ++a) {
-    const std::string& header = grid_.Cells(a, 1);
+    const std::string header(grid_.Cells(a, 1));
     if (!header.empty()) champs_.Add(std::to_string(a) + " - " + header);
   }
 }
@@ -195,7 +195,7 @@ void FillContact(const grid::TSheetGrid& grid, const TExportPairs& e, int row, v
   contact.vCardVersion = version;
   int phones = 0, emails = 0, addresses = 0;
   for (const auto& p : e.pairs) {
-    const std::string& cell = grid.Cells(p.column, row);
+    const std::string_view cell = grid.Cells(p.column, row);
     switch (p.rule) {
       case TRule::LastName: contact.LastName = cell; break;
       case TRule::FirstName: contact.FirstName = cell; break;

@@ -47,7 +47,7 @@ void LoadGridFromText(std::string_view text, grid::TSheetGrid& grid) {
   grid.SetColCount(static_cast<int>(widest) + 1);
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].size(); ++c)
-      grid.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, std::string(rows[r][c]));
+      grid.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
   grid.EndUpdate();
 }
 

@@ -8,18 +8,12 @@
 #include <stdexcept>
 
 namespace grid {
-namespace {
-const std::string kEmpty;
-}
 
 void TSheetGrid::Resize(int cols, int rows) {
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
   const bool shrinks = cols < col_count_ || rows < row_count_;
-  rows_.resize(static_cast<std::size_t>(rows));
-  if (cols < col_count_)
-    for (auto& r : rows_)
-      if (r.size() > static_cast<std::size_t>(cols)) r.resize(static_cast<std::size_t>(cols));
+  text_.Resize(cols, rows);
   col_count_ = cols;
   row_count_ = rows;
   if (shrinks) {
@@ -61,34 +55,18 @@ void TSheetGrid::CheckInside(int col, int row) const {
     throw std::out_of_range("Grid index out of range (" + std::to_string(col) + ", " + std::to_string(row) + ")");
 }
 
-const std::string& TSheetGrid::Cells(int col, int row) const {
-  if (!Inside(col, row)) return kEmpty;
-  const auto& r = rows_[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(col) < r.size() ? r[static_cast<std::size_t>(col)] : kEmpty;
-}
-
-void TSheetGrid::SetText(int col, int row, std::string text) {
+void TSheetGrid::SetText(int col, int row, std::string_view text) {
   CheckInside(col, row);
-  auto& r = rows_[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(col) >= r.size()) {
-    if (text.empty()) return;  // an empty cell past the row's end is already empty
-    // Rows grow as they are filled from left to right; the capacity doubles, but never
-    // past the column count.
-    const std::size_t need = static_cast<std::size_t>(col) + 1;
-    if (need > r.capacity())
-      r.reserve(std::max(need, std::min(2 * r.capacity(), static_cast<std::size_t>(col_count_))));
-    r.resize(need);
-  }
-  r[static_cast<std::size_t>(col)] = std::move(text);
+  text_.Set(col, row, text);
 }
 
-void TSheetGrid::SetCells(int col, int row, std::string text) {
-  SetText(col, row, std::move(text));
+void TSheetGrid::SetCells(int col, int row, std::string_view text) {
+  SetText(col, row, text);
   attributes_.ClearTypedValue(col, row);
 }
 
 void TSheetGrid::ClearAll() {
-  for (auto& r : rows_) std::vector<std::string>().swap(r);
+  text_.Clear();
   row_heights_.clear();
   col_widths_.clear();
   merges_.clear();
@@ -255,8 +233,8 @@ std::string PlainNumber(double v) {
 std::string TwoDigits(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
 }  // namespace
 
-void TSheetGrid::SetTyped(int col, int row, TTypedValue v, std::string text) {
-  SetText(col, row, std::move(text));
+void TSheetGrid::SetTyped(int col, int row, TTypedValue v, std::string_view text) {
+  SetText(col, row, text);
   attributes_.SetTypedValue(col, row, v);
 }
 
@@ -274,7 +252,7 @@ void TSheetGrid::SetDates(int col, int row, double serial) {
   } else {
     text = PlainNumber(serial);
   }
-  SetTyped(col, row, {vkDate, serial}, std::move(text));
+  SetTyped(col, row, {vkDate, serial}, text);
 }
 
 void TSheetGrid::SetTimes(int col, int row, double serial) {
@@ -286,7 +264,7 @@ void TSheetGrid::SetTimes(int col, int row, double serial) {
   } else {
     text = PlainNumber(serial);
   }
-  SetTyped(col, row, {vkTime, serial}, std::move(text));
+  SetTyped(col, row, {vkTime, serial}, text);
 }
 
 void TSheetGrid::TakeContent(TSheetGrid&& other) {
@@ -297,7 +275,7 @@ void TSheetGrid::TakeContent(TSheetGrid&& other) {
   row_count_ = other.row_count_;
   fixed_rows_ = other.fixed_rows_;
   fixed_cols_ = other.fixed_cols_;
-  rows_ = std::move(other.rows_);
+  text_ = std::move(other.text_);
   default_row_height_ = other.default_row_height_;
   default_col_width_ = other.default_col_width_;
   row_heights_ = std::move(other.row_heights_);

@@ -5,19 +5,21 @@
 // window shows it.
 //
 // Storage is sparse so that a grid of a whole worksheet (65,536 x 256) stays cheap:
-// the text store keeps one short vector per row that was written to (an empty cell
-// costs nothing), and per-cell attributes live beside it in hash maps keyed by cell
+// the texts sit in one buffer per row that was written to (text_store.h; an empty cell
+// costs nothing), and per-cell attributes live beside them in hash maps keyed by cell
 // (grid_attributes.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "grid/grid_attributes.h"
 #include "grid/merge_index.h"
+#include "grid/text_store.h"
 
 namespace grid {
 
@@ -74,9 +76,12 @@ class TSheetGrid {
   int FixedRightCols() const { return 0; }
 
   // Reading outside the grid gives an empty text; writing there throws
-  // std::out_of_range.
-  const std::string& Cells(int col, int row) const;
-  void SetCells(int col, int row, std::string text);
+  // std::out_of_range. The view stays valid until the next write to a cell of that
+  // row (text or typed value), a resize, ClearAll or TakeContent; copy it to keep it.
+  std::string_view Cells(int col, int row) const {
+    return Inside(col, row) ? text_.Get(col, row) : std::string_view();
+  }
+  void SetCells(int col, int row, std::string_view text);
 
   // Empties every cell and drops every attribute, merge and picture; the counts stay.
   void ClearAll();
@@ -169,7 +174,7 @@ class TSheetGrid {
   void SetTimes(int col, int row, double serial);
   std::optional<TTypedValue> TypedValue(int col, int row) const { return attributes_.TypedValue(col, row); }
   // The text store holds UTF-8, so wide cells are the same cells.
-  void SetWideCells(int col, int row, std::string text) { SetCells(col, row, std::move(text)); }
+  void SetWideCells(int col, int row, std::string_view text) { SetCells(col, row, text); }
   std::optional<std::uint32_t> RowColor(int row) const { return attributes_.RowColor(row); }
   void SetRowColor(int row, std::uint32_t color);
   std::optional<std::uint32_t> RowFontColor(int row) const { return attributes_.RowFontColor(row); }
@@ -191,8 +196,8 @@ class TSheetGrid {
 
  private:
   void Resize(int cols, int rows);
-  void SetText(int col, int row, std::string text);
-  void SetTyped(int col, int row, TTypedValue v, std::string text);
+  void SetText(int col, int row, std::string_view text);
+  void SetTyped(int col, int row, TTypedValue v, std::string_view text);
   bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < col_count_ && row < row_count_; }
   void CheckInside(int col, int row) const;
   static std::uint64_t Key(int col, int row) {
@@ -205,9 +210,7 @@ class TSheetGrid {
   int row_count_ = 0;
   int fixed_rows_ = 1;
   int fixed_cols_ = 1;
-  // rows_[row] holds the texts of columns 0 .. size-1 of that row; shorter than the
-  // column count (often empty) where the rest of the row is empty.
-  std::vector<std::vector<std::string>> rows_;
+  TTextStore text_;
   int selection_top_ = 0;
   int selection_count_ = 1;
   int update_depth_ = 0;

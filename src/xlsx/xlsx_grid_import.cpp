@@ -297,7 +297,7 @@ void ImportXlsxSheet(const TXlsxWorkbook& book, const std::string& sheet, grid::
       if (slots > maxSlots) xls::Fail("The sheet is too large to import: more than %d cells", {maxSlots});
     }
     if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }))
-      fresh.SetCells(col, r, std::string(text));
+      fresh.SetCells(col, r, text);
     else fresh.SetCells(col, r, grid::CrLfBreaks(std::string(text)));
   });
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -253,5 +256,88 @@ TEST(SheetGrid, MergeIndexAgreesWithAScanOfEveryMerge) {
         for (int cc = 0; cc < cols; ++cc)
           ASSERT_EQ(g.MergedBounds(cc, rr), modelBounds(cc, rr)) << "cell " << cc << "," << rr << " step " << step;
     }
+  }
+}
+
+// The text store packs a row's texts into one buffer, rewrites in place or at the end
+// and repacks rows that hold mostly dead text. Random writes of short, long and empty
+// texts (some taken from a cell of the same row), shrinks, ClearAll and TakeContent,
+// checked cell by cell against a plain map.
+TEST(SheetGrid, TextStoreAgreesWithAPlainMap) {
+  constexpr int kCols = 24, kRows = 7;
+  auto g = std::make_unique<TSheetGrid>();
+  g->SetColCount(kCols);
+  g->SetRowCount(kRows);
+  std::map<std::pair<int, int>, std::string> model;  // (row, col) -> text, non-empty only
+  std::uint32_t seed = 2024;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  auto text = [&](int step) {
+    const int kind = next(10);
+    const std::size_t length = kind < 2 ? 0 : kind < 8 ? std::size_t(next(12)) : std::size_t(40 + next(400));
+    std::string t(length, char('a' + step % 26));
+    if (!t.empty()) t.back() = char('A' + next(26));
+    return t;
+  };
+  auto modelSet = [&](int c, int r, std::string t) {
+    if (t.empty())
+      model.erase({r, c});
+    else
+      model[{r, c}] = std::move(t);
+  };
+  int cols = kCols, rows = kRows;
+  auto checkRow = [&](int r, int step) {
+    for (int c = 0; c < kCols + 1; ++c) {
+      auto it = model.find({r, c});
+      const std::string_view want = it == model.end() ? std::string_view() : std::string_view(it->second);
+      if (g->Cells(c, r) != want) {
+        ADD_FAILURE() << "cell " << c << "," << r << " step " << step << ": \"" << g->Cells(c, r) << "\" instead of \""
+                      << want << "\"";
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const int c = next(cols), r = next(rows);
+    if (step % 997 == 996) {  // shrink, then grow back: the cells beyond are gone
+      cols = std::max(1, cols - 1 - next(6));
+      rows = std::max(1, rows - next(3));
+      g->SetColCount(cols);
+      g->SetRowCount(rows);
+      std::erase_if(model, [&](const auto& e) { return e.first.first >= rows || e.first.second >= cols; });
+      if (step % 3 == 0) {
+        cols = kCols;
+        rows = kRows;
+        g->SetColCount(cols);
+        g->SetRowCount(rows);
+      }
+    } else if (step % 4999 == 4998) {
+      g->ClearAll();
+      model.clear();
+    } else if (step % 3001 == 3000) {
+      auto taken = std::make_unique<TSheetGrid>();
+      taken->TakeContent(std::move(*g));
+      g = std::move(taken);
+    } else if (step % 7 == 6) {  // a text taken from the same row, maybe the cell itself
+      const std::string_view source = g->Cells(next(cols), r);
+      const std::string_view tail = source.substr(source.empty() ? 0 : std::size_t(next(2)));
+      std::string want(tail);
+      g->SetCells(c, r, tail);
+      modelSet(c, r, std::move(want));
+    } else if (step % 13 == 12) {
+      g->SetInts(c, r, step);
+      modelSet(c, r, std::to_string(step));
+    } else {
+      std::string t = text(step);
+      g->SetCells(c, r, t);
+      modelSet(c, r, std::move(t));
+    }
+    if (!checkRow(r, step)) return;
+    if (step % 500 == 0)
+      for (int rr = 0; rr < rows + 1; ++rr)
+        if (!checkRow(rr, step)) return;
   }
 }

@@ -108,7 +108,7 @@ std::string ItemFor(const std::string& column, const grid::TSheetGrid& grid, con
   if (AllDigits(column)) {
     int a = std::stoi(column);
     if (a >= 1 && a < grid.ColCount() && !grid.Cells(a, 1).empty())
-      return std::to_string(a) + " - " + grid.Cells(a, 1);
+      return std::to_string(a) + " - " + std::string(grid.Cells(a, 1));
   }
   return {};
 }
@@ -194,7 +194,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (options.auto_map) {
     bool recognised = false;
     for (int a = 1; a < sheet_grid.ColCount(); ++a) {
-      const std::string& header = sheet_grid.Cells(a, 1);
+      const std::string header(sheet_grid.Cells(a, 1));
       const std::string label = LabelForHeader(header);
       if (label.empty()) continue;
       recognised = true;

@@ -12,9 +12,9 @@ int TSheetGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TSheetGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-  const std::string& text = grid_.Cells(index.column(), index.row());
+  const std::string_view text = grid_.Cells(index.column(), index.row());
   if (text.empty()) return {};
-  return QString::fromStdString(text);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void TSheetGridModel::Reload() {

@@ -164,7 +164,7 @@ int Print(const grid::TSheetGrid& g) {
   TOut out(std::cout);
   for (int r = 0; r < g.RowCount(); ++r)
     for (int c = 0; c < g.ColCount(); ++c) {
-      const std::string& t = g.Cells(c, r);
+      const std::string_view t = g.Cells(c, r);
       if (t.empty()) continue;
       // The line's opening in one piece: "[row, col, ".
       char head[48];

@@ -503,7 +503,7 @@ const char* Align(grid::TAlignment a) { return a == grid::taLeftJustify ? "left"
 
 std::string Typed(const grid::TSheetGrid& g, int c, int r) {
   const auto v = g.TypedValue(c, r);
-  if (!v) return "text " + g.Cells(c, r);
+  if (!v) return "text " + std::string(g.Cells(c, r));
   const char* kind[] = {"int", "float", "date", "time"};
   std::ostringstream out;
   out << kind[v->Kind] << " " << v->Value << " " << g.Cells(c, r);
@@ -561,9 +561,9 @@ INSTANTIATE_TEST_SUITE_P(
              "45 -45 0"},
         // The colour of the format's [Red] section.
         Case{"FormatColour", "props.xls", {},
-             [](const grid::TSheetGrid& g) { return g.Cells(2, 2) + " " + Hex(g.FontColors(2, 2)); }, "-5 0000FF"},
-        Case{"FormulaText", "props.xls", {}, [](const grid::TSheetGrid& g) { return g.Cells(1, 2); }, "=B1*2"},
-        Case{"FormulaResultWithoutProperties", "props.xls", {false}, [](const grid::TSheetGrid& g) { return g.Cells(1, 2); },
+             [](const grid::TSheetGrid& g) { return std::string(g.Cells(2, 2)) + " " + Hex(g.FontColors(2, 2)); }, "-5 0000FF"},
+        Case{"FormulaText", "props.xls", {}, [](const grid::TSheetGrid& g) { return std::string(g.Cells(1, 2)); }, "=B1*2"},
+        Case{"FormulaResultWithoutProperties", "props.xls", {false}, [](const grid::TSheetGrid& g) { return std::string(g.Cells(1, 2)); },
              ""},
         // Row 4 has a format of its own: light green fill, blue font.
         Case{"RowFormat", "props.xls", {},

@@ -181,9 +181,19 @@ bool IsBlankRow(const grid::TSheetGrid& grid, const TExportPairs& e, int row) {
   return true;
 }
 
+// The entry at index of one of a contact's lists, added when the list is not that
+// long yet: the lists of a contact refilled for the next row keep their entries.
+template <typename Collection>
+auto& EntryAt(Collection& list, int index) {
+  return index < list.Count() ? list[index] : list.Add();
+}
+
+// Fills a new contact, or refills the contact of the row before: every pair sets the
+// same properties and list entries on every row, so nothing of the row before stays.
 void FillContact(const grid::TSheetGrid& grid, const TExportPairs& e, int row, vcard::TvCardVersion version,
                  vcard::TvContact& contact) {
   contact.vCardVersion = version;
+  int phones = 0, emails = 0, addresses = 0;
   for (const auto& p : e.pairs) {
     const std::string_view cell = grid.Cells(p.column, row);
     switch (p.rule) {
@@ -194,19 +204,19 @@ void FillContact(const grid::TSheetGrid& grid, const TExportPairs& e, int row, v
       case TRule::JobTitle: contact.JobTitle = cell; break;
       case TRule::CellPhone:
       case TRule::OtherPhone: {
-        vcard::TvPhone& phone = contact.PhoneNumbers.Add();
+        vcard::TvPhone& phone = EntryAt(contact.PhoneNumbers, phones++);
         phone.PhoneType = {p.rule == TRule::CellPhone ? vcard::ptCell : vcard::ptVoice};
         phone.PhoneNumber = cell;
         break;
       }
       case TRule::Email: {
-        vcard::TvEmail& email = contact.Emails.Add();
+        vcard::TvEmail& email = EntryAt(contact.Emails, emails++);
         email.EmailType = vcard::ftHome;
         email.EmailAddress = cell;
         break;
       }
       case TRule::Address: {
-        vcard::TvAddress& address = contact.Addresses.Add();
+        vcard::TvAddress& address = EntryAt(contact.Addresses, addresses++);
         address.AddressType = vcard::ftHome;
         address.Street = cell;
         if (e.has_postcode) address.PostCode = grid.Cells(e.postcode_column, row);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcard/collection.h"
@@ -213,7 +214,10 @@ class TvCard {
   void SaveToFile(const std::string& file_name, TvContact& contact) const;
   // Writes the file as SaveToFile does, one card for each contact that Next fills in
   // turn (Next answers false when there is none left), without keeping the contacts:
-  // each card goes to the file as soon as it is made. Returns the number of cards.
+  // each card goes to the file as soon as it is made. Next is handed the same contact
+  // every time, new at the first call and then as the card before left it, so that
+  // its texts and entries keep their memory from card to card: Next sets everything
+  // it means the card to carry. Returns the number of cards.
   int SaveToFile(const std::string& file_name, const std::function<bool(TvContact&)>& Next);
   std::string SaveToString();
 
@@ -225,6 +229,13 @@ class TvCard {
   void InsertFromStream(xls::TStream& stream);
 
  private:
+  // The card text of the contact (ContactToString) appended to out.
+  void AppendCard(std::string& out, TvContact& contact) const;
+  // The card texts of every contact, each followed by line_end.
+  std::string CardsText(std::string_view line_end);
+  // Writes the file with the card of each contact next hands out in turn, until it
+  // answers nullptr; returns the number of cards.
+  int WriteCards(const std::string& file_name, const std::function<TvContact*()>& next) const;
   static void ReadText(std::string bytes, TvContactsCollection& into);
 };
 

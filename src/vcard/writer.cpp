@@ -199,11 +199,40 @@ std::string Two(int v) {
   return b;
 }
 
-// Builds one card; every line but the last ends with LF.
+// The PREF parameter and the TYPE parameter of a field type, as PrefParam and
+// TypeParam give them, without making a string of each.
+std::string_view PrefText(bool preferred, const TVersionForm& form) { return preferred ? form.pref : ""; }
+
+void AppendTypeParam(std::string& out, TvFieldType type, TvCardVersion version) {
+  static constexpr std::array<const char*, 3> kWords = {"HOME", "WORK", ""};
+  const char* word = type <= ftOther ? kWords[type] : "";
+  if (version == vvNone) {
+    out += type == ftOther ? "OTHER" : word;
+    return;
+  }
+  out += FormOf(version).type_intro;
+  out += word;
+}
+
+// Backslashes doubled (BackslashesEscaped) appended to out.
+void AppendBackslashesEscaped(std::string& out, std::string_view s) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') continue;
+    out.append(s, plain, i - plain);
+    out += '\\';
+    plain = i;
+  }
+  out.append(s, plain);
+}
+
+// Writes the lines of one card at the end of a text (a file's buffer or the text of
+// one card); every line but the last ends with LF. The name and parameters of a
+// property are appended first and the value after them, escaped straight into the
+// text; only a value with line breaks, rare in a contact list, is put together apart.
 class TCardBuilder {
  public:
-  // Room for a usual card at once, rather than growing line by line.
-  explicit TCardBuilder(const TVersionForm& form) : form_(form) { out_.reserve(1024); }
+  TCardBuilder(const TVersionForm& form, std::string& out) : form_(form), out_(out) {}
 
   void Line(std::string_view text) {
     out_ += text;
@@ -214,6 +243,12 @@ class TCardBuilder {
   // quoted-printable in 2.1 and has its breaks escaped in 3.0 and 4.0.
   void Property(std::string_view name_and_params, std::string_view value) {
     out_ += name_and_params;
+    Value(value);
+  }
+
+  // The value of the property whose name and parameters were just appended, as
+  // Property writes it.
+  void Value(std::string_view value) {
     if (!HasLineBreak(value)) {
       out_ += ':';
       out_ += value;
@@ -227,11 +262,50 @@ class TCardBuilder {
     out_ += '\n';
   }
 
+  // Value(TextValue(text)). Escaping leaves line breaks alone, so a text without one
+  // is escaped straight into the card.
+  void TextProperty(std::string_view name_and_params, std::string_view text) {
+    out_ += name_and_params;
+    if (HasLineBreak(text)) return Value(TextValue(text));
+    out_ += ':';
+    AppendTextValue(out_, text);
+    out_ += '\n';
+  }
+
+  // Value of the texts, each escaped, joined with the separator (the components of
+  // N, the given and family name of FN).
+  template <std::size_t N>
+  void TextValues(const std::array<std::string_view, N>& texts, char separator) {
+    if (std::none_of(texts.begin(), texts.end(), HasLineBreak)) {
+      out_ += ':';
+      for (std::size_t i = 0; i < N; ++i) {
+        if (i) out_ += separator;
+        AppendTextValue(out_, texts[i]);
+      }
+      out_ += '\n';
+      return;
+    }
+    std::string value;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i) value += separator;
+      AppendTextValue(value, texts[i]);
+    }
+    Value(value);
+  }
+
+  // Value(BackslashesEscaped(text)), escaped straight into the card when it can be.
+  void NonTextValue(std::string_view text) {
+    if (HasLineBreak(text)) return Value(BackslashesEscaped(text));
+    out_ += ':';
+    AppendBackslashesEscaped(out_, text);
+    out_ += '\n';
+  }
+
   std::string& Out() { return out_; }
 
  private:
   const TVersionForm& form_;
-  std::string out_;
+  std::string& out_;
 };
 
 void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress& a, TvCardVersion v) {
@@ -251,8 +325,8 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     if (!ansi)
       for (std::size_t i = 0; i < parts.size(); ++i) bytes[i] = *parts[i];
     out += ansi ? "ADR;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE" : "ADR;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE";
-    out += PrefParam(a.Preferred, v);
-    out += TypeParam(a.AddressType, v);
+    out += PrefText(a.Preferred, form);
+    AppendTypeParam(out, a.AddressType, v);
     out += ':';
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (i) out += ';';
@@ -269,8 +343,8 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
     out += '\n';
   } else {
     out += "ADR";
-    out += PrefParam(a.Preferred, v);
-    out += TypeParam(a.AddressType, v);
+    out += PrefText(a.Preferred, form);
+    AppendTypeParam(out, a.AddressType, v);
     if (form.label_parameter && !a.MailingLabel.empty()) {
       std::string label;
       for (const auto& l : a.MailingLabel) label += BreaksAsBackslashN(BackslashesEscaped(l)) + "\\n";
@@ -373,11 +447,9 @@ std::string RevText(double value, TvCardVersion version) {
          Two(p.Second) + "Z";
 }
 
-}  // namespace
-
-std::string RevDateTime(double value, TvCardVersion version) {
-  // The cards of one export mostly share one time (the clock moves by whole seconds),
-  // so the last text is kept for the next card.
+// The cards of one export mostly share one time (the clock moves by whole seconds),
+// so the last text is kept for the next card.
+const std::string& CachedRevText(double value, TvCardVersion version) {
   thread_local double last_value = 0;
   thread_local TvCardVersion last_version = vvNone;
   thread_local std::string last_text;
@@ -389,50 +461,53 @@ std::string RevDateTime(double value, TvCardVersion version) {
   return last_text;
 }
 
+}  // namespace
+
+std::string RevDateTime(double value, TvCardVersion version) { return CachedRevText(value, version); }
+
 std::string PrefParam(bool preferred, TvCardVersion version) {
-  return preferred ? FormOf(version).pref : "";
+  return std::string(PrefText(preferred, FormOf(version)));
 }
 
 std::string TypeParam(TvFieldType type, TvCardVersion version) {
-  static constexpr std::array<const char*, 3> kWords = {"HOME", "WORK", ""};
-  const char* word = type <= ftOther ? kWords[type] : "";
-  if (version == vvNone) return type == ftOther ? "OTHER" : word;
-  return std::string(FormOf(version).type_intro) + word;
+  std::string out;
+  AppendTypeParam(out, type, version);
+  return out;
 }
 
-std::string TvCard::ContactToString(TvContact& c) const {
+void TvCard::AppendCard(std::string& out, TvContact& c) const {
   const TvCardVersion v = c.vCardVersion;
   const TVersionForm& form = FormOf(v);
-  TCardBuilder card(form);
+  TCardBuilder card(form, out);
 
   card.Line("BEGIN:VCARD");
   if (form.version_line) card.Line(form.version_line);
 
-  std::string n = "N";
-  if (form.sort_string_in_n && !c.SortString.empty()) n += ";SORT-STRING=" + ParamText(c.SortString);
-  {
-    const std::array<const std::string*, 5> parts = {&c.LastName, &c.FirstName, &c.MiddleName, &c.NamePrefix,
-                                                     &c.NameSuffix};
-    std::string value;
-    value.reserve(c.LastName.size() + c.FirstName.size() + c.MiddleName.size() + c.NamePrefix.size() +
-                  c.NameSuffix.size() + 8);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) value += ';';
-      AppendTextValue(value, *parts[i]);
-    }
-    card.Property(n, value);
+  out += 'N';
+  if (form.sort_string_in_n && !c.SortString.empty()) {
+    out += ";SORT-STRING=";
+    out += ParamText(c.SortString);
   }
+  card.TextValues(std::array<std::string_view, 5>{c.LastName, c.FirstName, c.MiddleName, c.NamePrefix, c.NameSuffix},
+                  ';');
 
-  std::string full = xls::Trim(c.FullName).empty() ? c.FirstName + " " + c.LastName : c.FullName;
-  card.Property("FN", TextValue(full));
-  if (!c.ID.empty()) card.Property("UID", TextValue(c.ID));
-  if (!c.NickName.empty()) card.Property("NICKNAME", TextValue(c.NickName));
-  if (!c.Company.empty()) card.Property("ORG", TextValue(c.Company));
-  if (!c.JobTitle.empty()) card.Property("TITLE", TextValue(c.JobTitle));
-  if (!c.Profession.empty()) card.Property("ROLE", TextValue(c.Profession));
-  if (!c.WebsiteURL.empty()) card.Property("URL;WORK", BackslashesEscaped(c.WebsiteURL));
-  if (!c.Source.empty()) card.Property("SOURCE", TextValue(c.Source));
-  if (!c.TimeZone.empty()) card.Property("TZ", TextValue(c.TimeZone));
+  if (xls::Trim(c.FullName).empty()) {
+    out += "FN";
+    card.TextValues(std::array<std::string_view, 2>{c.FirstName, c.LastName}, ' ');
+  } else {
+    card.TextProperty("FN", c.FullName);
+  }
+  if (!c.ID.empty()) card.TextProperty("UID", c.ID);
+  if (!c.NickName.empty()) card.TextProperty("NICKNAME", c.NickName);
+  if (!c.Company.empty()) card.TextProperty("ORG", c.Company);
+  if (!c.JobTitle.empty()) card.TextProperty("TITLE", c.JobTitle);
+  if (!c.Profession.empty()) card.TextProperty("ROLE", c.Profession);
+  if (!c.WebsiteURL.empty()) {
+    out += "URL;WORK";
+    card.NonTextValue(c.WebsiteURL);
+  }
+  if (!c.Source.empty()) card.TextProperty("SOURCE", c.Source);
+  if (!c.TimeZone.empty()) card.TextProperty("TZ", c.TimeZone);
   if (c.BirthDay != 0) {
     TDateTimeParts b = DecodeDateTime(c.BirthDay);
     char buf[32];
@@ -440,8 +515,9 @@ std::string TvCard::ContactToString(TvContact& c) const {
     card.Line(buf);
   }
   // Updated is a UTC time, as the "Z" of the REV form says; so is the default clock.
-  card.Line("REV:" + RevDateTime(c.Updated != 0 ? c.Updated : Clock(), v));
-  if (!ProdID.empty()) card.Property("PRODID", TextValue(ProdID));
+  out += "REV:";
+  card.Line(CachedRevText(c.Updated != 0 ? c.Updated : Clock(), v));
+  if (!ProdID.empty()) card.TextProperty("PRODID", ProdID);
   if (!c.Categories.empty()) card.Property("CATEGORIES", CategoryList(c.Categories));
 
   if (!c.Note.empty()) {
@@ -462,32 +538,34 @@ std::string TvCard::ContactToString(TvContact& c) const {
 
   if (!form.sort_string_in_n) {
     const std::string& sort = c.SortString.empty() ? c.FullName : c.SortString;
-    if (!sort.empty()) card.Property("SORT-STRING", TextValue(sort));
+    if (!sort.empty()) card.TextProperty("SORT-STRING", sort);
   }
 
   for (int i = 0; i < c.Addresses.Count(); ++i) WriteAddress(card, form, c.Addresses[i], v);
 
   for (int i = 0; i < c.PhoneNumbers.Count(); ++i) {
     const TvPhone& p = c.PhoneNumbers[i];
-    std::string name = "TEL";
+    out += "TEL";
     if (!p.PhoneType.Empty()) {
-      name += form.type_intro;
+      out += form.type_intro;
       bool first = true;
       for (std::size_t t = 0; t < kPhoneTypeNames.size(); ++t) {
         if (!p.PhoneType.Contains(static_cast<TvPhoneType>(t))) continue;
-        if (!first) name += ',';
-        name += kPhoneTypeNames[t];
+        if (!first) out += ',';
+        out += kPhoneTypeNames[t];
         first = false;
       }
     }
-    name += PrefParam(p.Preferred, v);
-    card.Property(name, BackslashesEscaped(p.PhoneNumber));
+    out += PrefText(p.Preferred, form);
+    card.NonTextValue(p.PhoneNumber);
   }
 
   for (int i = 0; i < c.Emails.Count(); ++i) {
     const TvEmail& e = c.Emails[i];
-    card.Property(std::string(form.email) + PrefParam(e.Preferred, v) + TypeParam(e.EmailType, v),
-                  BackslashesEscaped(e.EmailAddress));
+    out += form.email;
+    out += PrefText(e.Preferred, form);
+    AppendTypeParam(out, e.EmailType, v);
+    card.NonTextValue(e.EmailAddress);
   }
 
   for (int i = 0; i < c.SocialProfile.Count(); ++i) {
@@ -501,7 +579,6 @@ std::string TvCard::ContactToString(TvContact& c) const {
   const bool by_url = c.PhotoEncoding == feExternalURL && !c.PhotoURL.empty();
   if (by_url || !c.PhotoStr.empty()) {
     std::string type = c.PhotoType <= itPNG ? kImageTypeNames[c.PhotoType] : "JPEG";
-    std::string& out = card.Out();
     if (!by_url) {
       out += form.photo_base64;
       out += type;
@@ -524,65 +601,70 @@ std::string TvCard::ContactToString(TvContact& c) const {
     }
   }
 
-  card.Out() += "END:VCARD";
-  return std::move(card.Out());
+  out += "END:VCARD";
+}
+
+std::string TvCard::ContactToString(TvContact& c) const {
+  std::string out;
+  out.reserve(1024);  // room for a usual card at once
+  AppendCard(out, c);
+  return out;
 }
 
 namespace {
-std::string FileText(const TvCard& card, TvContactsCollection& contacts, std::string_view line_end) {
-  // Each card is built once; the file text is sized before the cards are joined, and
-  // each card is let go as soon as it is copied.
-  std::vector<std::string> cards;
-  cards.reserve(static_cast<std::size_t>(std::max(contacts.Count(), 0)));
-  std::size_t total = 0;
-  for (int i = 0; i < contacts.Count(); ++i) {
-    cards.push_back(card.ContactToString(contacts[i]));
-    total += cards.back().size() + line_end.size();
-  }
+// The cards of a file go to it in pieces of about this size.
+constexpr std::size_t kFilePiece = 1 << 16;
+}  // namespace
+
+std::string TvCard::CardsText(std::string_view line_end) {
   std::string out;
-  out.reserve(total);
-  for (std::string& text : cards) {
-    out += text;
+  for (int i = 0; i < vContacts.Count(); ++i) {
+    AppendCard(out, vContacts[i]);
     out += line_end;
-    std::string().swap(text);
   }
   return out;
 }
-}  // namespace
 
 void TvCard::SaveToStream(xls::TStream& stream) {
-  std::string text = FileText(*this, vContacts, "\r\n");
+  std::string text = CardsText("\r\n");
   stream.SetSize(0);
   stream.Seek(0);
   if (!text.empty()) stream.Write(text.data(), text.size());
 }
 
 void TvCard::SaveToFile(const std::string& file_name) {
-  // Each card goes to the file as soon as it is made.
-  ReplaceFileContent(file_name, [&](const TFileWrite& write) {
-    for (int i = 0; i < vContacts.Count(); ++i) {
-      write(ContactToString(vContacts[i]));
-      write("\r\n");
-    }
-  });
+  int i = 0;
+  WriteCards(file_name, [&]() -> TvContact* { return i < vContacts.Count() ? &vContacts[i++] : nullptr; });
 }
 
 int TvCard::SaveToFile(const std::string& file_name, const std::function<bool(TvContact&)>& Next) {
-  int count = 0;
   TvContactsCollection scratch(this);
+  TvContact& contact = scratch.Add();
+  return WriteCards(file_name, [&] { return Next(contact) ? &contact : nullptr; });
+}
+
+int TvCard::WriteCards(const std::string& file_name, const std::function<TvContact*()>& next) const {
+  int count = 0;
+  // The cards are written one after the other into one piece of text, which goes to
+  // the file each time it has grown past kFilePiece.
   ReplaceFileContent(file_name, [&](const TFileWrite& write) {
-    while (true) {
-      scratch.Clear();
-      if (!Next(scratch.Add())) break;
-      write(ContactToString(scratch[0]));
-      write("\r\n");
+    std::string piece;
+    piece.reserve(2 * kFilePiece);
+    while (TvContact* contact = next()) {
+      AppendCard(piece, *contact);
+      piece += "\r\n";
       ++count;
+      if (piece.size() >= kFilePiece) {
+        write(piece);
+        piece.clear();
+      }
     }
+    write(piece);
   });
   return count;
 }
 
-std::string TvCard::SaveToString() { return FileText(*this, vContacts, "\n"); }
+std::string TvCard::SaveToString() { return CardsText("\n"); }
 
 void TvCard::SaveToFile(const std::string& file_name, TvContact& contact) const {
   std::string text = Utf8ToWindows1252Lossy(ContactToString(contact) + "\r\n");

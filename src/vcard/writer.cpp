@@ -339,6 +339,45 @@ class TCardBuilder {
   std::string& out_;
 };
 
+// Quoted-printable appended a byte at a time (QPEncode): printable ASCII but "=" as it
+// stands, CR and LF encoded (each starts the line count again), every other byte as
+// =XX, and a soft line break once more than 76 bytes came since the last break.
+class TQPWriter {
+ public:
+  explicit TQPWriter(std::string& out) : out_(out) {}
+
+  void Put(char ch) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto c = static_cast<unsigned char>(ch);
+    ++counter_;
+    if ((c >= 0x21 && c <= 0x3C) || (c >= 0x3E && c <= 0x7E)) {
+      out_ += ch;
+    } else if (c == ' ' || c == '\t') {
+      // After a soft break a leading blank could be taken for folding; encode it.
+      if (soft_break_made_) out_ += c == ' ' ? "=20" : "=09";
+      else out_ += ch;
+    } else if (c == '\r' || c == '\n') {
+      out_ += c == '\r' ? "=0D" : "=0A";
+      counter_ = 0;
+      soft_break_made_ = false;
+    } else {
+      out_ += '=';
+      out_ += kHex[c >> 4];
+      out_ += kHex[c & 15];
+    }
+    if (counter_ > 76) {
+      out_ += "=\r\n";
+      counter_ = 0;
+      soft_break_made_ = true;
+    }
+  }
+
+ private:
+  std::string& out_;
+  int counter_ = 0;
+  bool soft_break_made_ = false;
+};
+
 void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress& a, TvCardVersion v) {
   const std::array<const std::string*, 7> parts = {&a.POBox, &a.Number,   &a.Street, &a.City,
                                                    &a.Region, &a.PostCode, &a.Country};
@@ -363,13 +402,11 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
       if (i) out += ';';
       // A semicolon inside a component would shift the fields after it; a backslash
       // would be read as the start of an escape.
-      std::string escaped;
-      escaped.reserve(bytes[i].size());
+      TQPWriter encoded(out);
       for (char ch : bytes[i]) {
-        if (ch == ';' || ch == '\\') escaped += '\\';
-        escaped += ch;
+        if (ch == ';' || ch == '\\') encoded.Put('\\');
+        encoded.Put(ch);
       }
-      out += QPEncode(escaped);
     }
     out += '\n';
   } else {
@@ -410,35 +447,10 @@ std::string TFileStringList::Text(std::string_view line_end) const {
 }
 
 std::string QPEncode(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  int counter = 0;
-  bool soft_break_made = false;
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
-    ++counter;
-    if ((c >= 0x21 && c <= 0x3C) || (c >= 0x3E && c <= 0x7E)) {
-      out += ch;
-    } else if (c == ' ' || c == '\t') {
-      // After a soft break a leading blank could be taken for folding; encode it.
-      if (soft_break_made) out += c == ' ' ? "=20" : "=09";
-      else out += ch;
-    } else if (c == '\r' || c == '\n') {
-      out += c == '\r' ? "=0D" : "=0A";
-      counter = 0;
-      soft_break_made = false;
-    } else {
-      out += '=';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-    if (counter > 76) {
-      out += "=\r\n";
-      counter = 0;
-      soft_break_made = true;
-    }
-  }
+  TQPWriter writer(out);
+  for (char ch : bytes) writer.Put(ch);
   return out;
 }
 

@@ -1,6 +1,10 @@
 // Merging many cells of a grid: a sheet may carry hundreds of thousands of merged
-// blocks, and each new merge must find the ones it overlaps.
+// blocks, and each new merge must find the ones it overlaps. Filling a contact list's
+// worth of text cells one by one, as an import does, and reading them all back.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "grid/sheet_grid.h"
 
@@ -23,6 +27,31 @@ void BM_ManyMerges(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ManyMerges)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// rows x 12 text cells of contact-like lengths, filled left to right, top to bottom,
+// then every cell read, as the export and the window do.
+void BM_FillTextGrid(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 97; ++i)
+    texts.push_back(i % 3 == 0   ? "contact" + std::to_string(i * 7919) + "@exemple.fr"
+                    : i % 3 == 1 ? std::to_string(i) + " allée des Érables"
+                                 : "06 12 34 " + std::to_string(i));
+  for (auto _ : state) {
+    grid::TSheetGrid g;
+    g.SetColCount(13);
+    g.SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= 12; ++c) g.SetCells(c, r, texts[static_cast<std::size_t>(r * 13 + c) % texts.size()]);
+    std::size_t bytes = 0;
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= 12; ++c) bytes += g.Cells(c, r).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * rows * 12);
+}
+
+BENCHMARK(BM_FillTextGrid)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,9 +10,12 @@
 // does not depend on the machine. FILE is an .xls or .xlsx workbook or a CSV text file,
 // told apart by content.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,64 +28,101 @@
 namespace {
 
 // Output goes through one buffer handed to the stream in large pieces: a grid of a
-// million cells would otherwise cost several stream calls per cell.
+// million cells would otherwise cost several stream calls per cell. Writers that know
+// how much they may write at most ask for Room and put their bytes there directly.
 class TOut {
  public:
-  explicit TOut(std::ostream& out) : out_(out) { buf_.reserve(kChunk + 256); }
+  explicit TOut(std::ostream& out) : out_(out), buf_(new char[kCapacity]), capacity_(kCapacity) {}
   ~TOut() { Flush(); }
   TOut& operator<<(char c) {
-    buf_ += c;
+    *Room(1) = c;
+    ++size_;
     return Spill();
   }
   TOut& operator<<(std::string_view s) {
-    buf_ += s;
+    char* p = Room(s.size());
+    if (!s.empty()) std::memcpy(p, s.data(), s.size());
+    size_ += s.size();
     return Spill();
   }
   TOut& operator<<(int v) {
-    char tmp[16];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf_.append(tmp, r.ptr);
+    char* p = Room(12);
+    return Advance(std::to_chars(p, p + 12, v).ptr);
+  }
+  // Space for n more bytes at the end of the buffer; Advance then says where they end.
+  char* Room(std::size_t n) {
+    if (capacity_ - size_ < n) {
+      Flush();
+      if (capacity_ < n) {
+        buf_.reset(new char[n]);
+        capacity_ = n;
+      }
+    }
+    return buf_.get() + size_;
+  }
+  TOut& Advance(char* end) {
+    size_ = static_cast<std::size_t>(end - buf_.get());
     return Spill();
   }
   void Flush() {
-    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-    buf_.clear();
+    out_.write(buf_.get(), static_cast<std::streamsize>(size_));
+    size_ = 0;
   }
 
  private:
   static constexpr std::size_t kChunk = 1 << 16;
+  static constexpr std::size_t kCapacity = 2 * kChunk;
   TOut& Spill() {
-    if (buf_.size() >= kChunk) Flush();
+    if (size_ >= kChunk) Flush();
     return *this;
   }
   std::ostream& out_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
 };
 
-void JsonString(TOut& out, std::string_view s) {
-  out << '"';
-  std::size_t plain = 0;  // start of the run of characters copied as they are
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out << s.substr(plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
-      default: {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out << std::string_view(buf);
-      }
+// For each byte, the character after the backslash of its escape, 'u' for the \u00XX
+// form; 0 when it goes out as it is.
+constexpr std::array<char, 256> kEscapes = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// The most bytes JsonString writes for s.
+std::size_t JsonRoom(std::string_view s) { return 6 * s.size() + 2; }
+
+// s as a quoted JSON string at p; returns the end.
+char* JsonString(char* p, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *p++ = '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    const char e = kEscapes[c];
+    if (e == 0) {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    *p++ = e;
+    if (e == 'u') {
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = kHex[c >> 4];
+      *p++ = kHex[c & 15];
     }
   }
-  out << s.substr(plain);
-  out << '"';
+  *p++ = '"';
+  return p;
 }
+
+void JsonString(TOut& out, std::string_view s) { out.Advance(JsonString(out.Room(JsonRoom(s)), s)); }
 
 int Print(const grid::TSheetGrid& g);
 
@@ -142,19 +182,19 @@ int Print(const grid::TSheetGrid& g) {
     for (int c = 0; c < g.ColCount(); ++c) {
       const std::string_view t = g.Cells(c, r);
       if (t.empty()) continue;
-      // The line's opening in one piece: "[row, col, ".
-      char head[48];
-      std::size_t n = 0;
-      head[n++] = '[';
-      n = static_cast<std::size_t>(std::to_chars(head + n, head + 16, r).ptr - head);
-      head[n++] = ',';
-      head[n++] = ' ';
-      n = static_cast<std::size_t>(std::to_chars(head + n, head + 36, c).ptr - head);
-      head[n++] = ',';
-      head[n++] = ' ';
-      out << std::string_view(head, n);
-      JsonString(out, t);
-      out << "]\n";
+      // The whole line in place: [row, col, "text"]
+      char* p = out.Room(2 * 12 + 4 + JsonRoom(t) + 2);
+      *p++ = '[';
+      p = std::to_chars(p, p + 12, r).ptr;
+      *p++ = ',';
+      *p++ = ' ';
+      p = std::to_chars(p, p + 12, c).ptr;
+      *p++ = ',';
+      *p++ = ' ';
+      p = JsonString(p, t);
+      *p++ = ']';
+      *p++ = '\n';
+      out.Advance(p);
     }
   std::vector<grid::TMergedCell> merged = g.MergedCells();
   std::sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) {

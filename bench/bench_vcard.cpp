@@ -1,6 +1,8 @@
 // Export of a large contact sheet: the grid already filled, all eleven labels paired,
-// "5 - Exporter" timed from the first row to the closed file. Peak memory (maximum
-// resident set of the process) is reported as a counter.
+// "5 - Exporter" timed from the first row to the closed file, once keeping the contacts
+// as the window does and once writing each card as its row is read, as the command
+// line does. Peak memory (maximum resident set of the process) is reported as a
+// counter.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <malloc.h>
@@ -52,7 +54,7 @@ long PeakKiB() {
   return u.ru_maxrss;
 }
 
-void BM_ExportContacts(benchmark::State& state) {
+void BM_ExportContacts(benchmark::State& state, bool keep_contacts) {
   const int contacts = static_cast<int>(state.range(0));
   const int version = static_cast<int>(state.range(1));
   grid::TSheetGrid g;
@@ -61,6 +63,7 @@ void BM_ExportContacts(benchmark::State& state) {
   app::TPairList memo2;
   app::TMemoryMessageBox box;
   app::TConversion conv(g, champs, carte, memo2, box);
+  conv.SetKeepContacts(keep_contacts);
   const auto path = std::filesystem::temp_directory_path() / "x2v-bench-export.vcf";
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
@@ -86,7 +89,11 @@ void BM_ExportContacts(benchmark::State& state) {
 
 // 6,500 and 65,000 contacts in each version; the complexity fit shows the time grows
 // linearly with the number of contacts.
-BENCHMARK(BM_ExportContacts)
+BENCHMARK_CAPTURE(BM_ExportContacts, kept, true)
+    ->ArgsProduct({{6500, 65000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ExportContacts, streamed, false)
     ->ArgsProduct({{6500, 65000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/byte_stream.h"
@@ -15,13 +16,13 @@ namespace {
 
 // What differs between the vCard versions, in one place.
 struct TVersionForm {
-  const char* version_line;  // nullptr: no VERSION line
-  const char* type_intro;    // introduces a TYPE value
-  const char* pref;          // the PREF parameter
-  const char* email;         // EMAIL and its INTERNET parameter
-  const char* photo_base64;  // PHOTO with its inline encoding, up to the type name
-  const char* photo_url;     // PHOTO given by reference, up to the type name
-  const char* geo;           // GEO up to the latitude
+  std::string_view version_line;  // empty: no VERSION line
+  std::string_view type_intro;    // introduces a TYPE value
+  std::string_view pref;          // the PREF parameter
+  std::string_view email;         // EMAIL and its INTERNET parameter
+  std::string_view photo_base64;  // PHOTO with its inline encoding, up to the type name
+  std::string_view photo_url;     // PHOTO given by reference, up to the type name
+  std::string_view geo;           // GEO up to the latitude
   char geo_separator;
   bool sort_string_in_n;     // the sort string is an N parameter, not a line
   bool quoted_printable;     // 2.1: values with line breaks go quoted-printable
@@ -29,7 +30,7 @@ struct TVersionForm {
   bool lowercase_photo_url_type;
 };
 
-constexpr TVersionForm kNoVersion{nullptr, ";TYPE=", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
+constexpr TVersionForm kNoVersion{"", ";TYPE=", "", "EMAIL;TYPE=INTERNET", "PHOTO;ENCODING=BASE64;TYPE=",
                                   "PHOTO;VALUE=uri;TYPE=", "GEO:", ';', false, false, false, false};
 constexpr TVersionForm kV21{"VERSION:2.1", ";", ";PREF", "EMAIL;INTERNET", "PHOTO;ENCODING=b;TYPE=",
                             "PHOTO;VALUE=URL;TYPE=", "GEO:", ';', false, true, false, false};
@@ -75,6 +76,39 @@ std::string BreaksAsBackslashN(std::string_view s) {
   return out;
 }
 
+// How a value writes each byte: as it stands, after a backslash, or, for a line
+// break, in a form of its own.
+enum class TByteForm : std::uint8_t { Plain, Escaped, Break };
+using TByteForms = std::array<TByteForm, 256>;
+
+constexpr TByteForms ByteForms(std::string_view escaped) {
+  TByteForms forms{};
+  for (char c : escaped) forms[static_cast<unsigned char>(c)] = TByteForm::Escaped;
+  forms['\r'] = forms['\n'] = TByteForm::Break;
+  return forms;
+}
+
+// Text and address components escape the list and component separators; other
+// values escape only the backslash, as the reader undoes escapes in every value.
+constexpr TByteForms kTextForms = ByteForms("\\,;");
+constexpr TByteForms kOtherForms = ByteForms("\\");
+
+// Appends s with a backslash before each byte forms escapes, runs of plain bytes at
+// once. Stops at the first line break and answers false, with part of s appended.
+bool AppendEscaped(std::string& out, std::string_view s, const TByteForms& forms) {
+  std::size_t plain = 0;  // start of the run copied as it stands
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const TByteForm form = forms[static_cast<unsigned char>(s[i])];
+    if (form == TByteForm::Plain) continue;
+    if (form == TByteForm::Break) return false;
+    out.append(s.data() + plain, i - plain);
+    out += '\\';
+    plain = i;  // the byte itself goes with the next run
+  }
+  out.append(s.data() + plain, s.size() - plain);
+  return true;
+}
+
 // An address component as 3.0/4.0 text: backslash, comma and semicolon escaped
 // (a comma would split the component into a list, a semicolon shift the fields),
 // line breaks as backslash-n. Appended to out, runs of plain characters at once.
@@ -82,10 +116,11 @@ void AppendAddressText(std::string& out, std::string_view s) {
   std::size_t plain = 0;  // start of the run copied as it stands
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') continue;
-    out.append(s, plain, i - plain);
+    const TByteForm form = kTextForms[static_cast<unsigned char>(c)];
+    if (form == TByteForm::Plain) continue;
+    out.append(s.data() + plain, i - plain);
     plain = i + 1;
-    if (c == '\r' || c == '\n') {
+    if (form == TByteForm::Break) {
       out += "\\n";
       if (c == '\r' && plain < s.size() && s[plain] == '\n') {
         ++i;
@@ -96,7 +131,7 @@ void AppendAddressText(std::string& out, std::string_view s) {
       out += c;
     }
   }
-  out.append(s, plain);
+  out.append(s.data() + plain, s.size() - plain);
 }
 
 bool IsTextSpecial(char c) { return c == '\\' || c == ',' || c == ';'; }
@@ -201,7 +236,7 @@ std::string Two(int v) {
 
 // The PREF parameter and the TYPE parameter of a field type, as PrefParam and
 // TypeParam give them, without making a string of each.
-std::string_view PrefText(bool preferred, const TVersionForm& form) { return preferred ? form.pref : ""; }
+std::string_view PrefText(bool preferred, const TVersionForm& form) { return preferred ? form.pref : std::string_view(); }
 
 void AppendTypeParam(std::string& out, TvFieldType type, TvCardVersion version) {
   static constexpr std::array<const char*, 3> kWords = {"HOME", "WORK", ""};
@@ -212,18 +247,6 @@ void AppendTypeParam(std::string& out, TvFieldType type, TvCardVersion version) 
   }
   out += FormOf(version).type_intro;
   out += word;
-}
-
-// Backslashes doubled (BackslashesEscaped) appended to out.
-void AppendBackslashesEscaped(std::string& out, std::string_view s) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\') continue;
-    out.append(s, plain, i - plain);
-    out += '\\';
-    plain = i;
-  }
-  out.append(s, plain);
 }
 
 // Writes the lines of one card at the end of a text (a file's buffer or the text of
@@ -262,29 +285,31 @@ class TCardBuilder {
     out_ += '\n';
   }
 
-  // Value(TextValue(text)). Escaping leaves line breaks alone, so a text without one
-  // is escaped straight into the card.
+  // Value(TextValue(text)).
   void TextProperty(std::string_view name_and_params, std::string_view text) {
     out_ += name_and_params;
-    if (HasLineBreak(text)) return Value(TextValue(text));
-    out_ += ':';
-    AppendTextValue(out_, text);
-    out_ += '\n';
+    EscapedValue(text, kTextForms, TextValue);
   }
+
+  // Value(BackslashesEscaped(text)).
+  void NonTextValue(std::string_view text) { EscapedValue(text, kOtherForms, BackslashesEscaped); }
 
   // Value of the texts, each escaped, joined with the separator (the components of
   // N, the given and family name of FN).
   template <std::size_t N>
   void TextValues(const std::array<std::string_view, N>& texts, char separator) {
-    if (std::none_of(texts.begin(), texts.end(), HasLineBreak)) {
-      out_ += ':';
-      for (std::size_t i = 0; i < N; ++i) {
-        if (i) out_ += separator;
-        AppendTextValue(out_, texts[i]);
-      }
+    const std::size_t start = out_.size();
+    out_ += ':';
+    bool one_line = true;
+    for (std::size_t i = 0; i < N && one_line; ++i) {
+      if (i) out_ += separator;
+      one_line = AppendEscaped(out_, texts[i], kTextForms);
+    }
+    if (one_line) {
       out_ += '\n';
       return;
     }
+    out_.resize(start);
     std::string value;
     for (std::size_t i = 0; i < N; ++i) {
       if (i) value += separator;
@@ -293,19 +318,64 @@ class TCardBuilder {
     Value(value);
   }
 
-  // Value(BackslashesEscaped(text)), escaped straight into the card when it can be.
-  void NonTextValue(std::string_view text) {
-    if (HasLineBreak(text)) return Value(BackslashesEscaped(text));
-    out_ += ':';
-    AppendBackslashesEscaped(out_, text);
-    out_ += '\n';
-  }
-
   std::string& Out() { return out_; }
 
  private:
+  // Value(escape(text)), where escape puts a backslash before the bytes forms escapes
+  // and leaves line breaks alone: a value without a line break is escaped straight
+  // into the card, the rare one with a line break apart first.
+  void EscapedValue(std::string_view text, const TByteForms& forms, std::string (*escape)(std::string_view)) {
+    const std::size_t start = out_.size();
+    out_ += ':';
+    if (AppendEscaped(out_, text, forms)) {
+      out_ += '\n';
+      return;
+    }
+    out_.resize(start);
+    Value(escape(text));
+  }
+
   const TVersionForm& form_;
   std::string& out_;
+};
+
+// Quoted-printable appended a byte at a time (QPEncode): printable ASCII but "=" as it
+// stands, CR and LF encoded (each starts the line count again), every other byte as
+// =XX, and a soft line break once more than 76 bytes came since the last break.
+class TQPWriter {
+ public:
+  explicit TQPWriter(std::string& out) : out_(out) {}
+
+  void Put(char ch) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto c = static_cast<unsigned char>(ch);
+    ++counter_;
+    if ((c >= 0x21 && c <= 0x3C) || (c >= 0x3E && c <= 0x7E)) {
+      out_ += ch;
+    } else if (c == ' ' || c == '\t') {
+      // After a soft break a leading blank could be taken for folding; encode it.
+      if (soft_break_made_) out_ += c == ' ' ? "=20" : "=09";
+      else out_ += ch;
+    } else if (c == '\r' || c == '\n') {
+      out_ += c == '\r' ? "=0D" : "=0A";
+      counter_ = 0;
+      soft_break_made_ = false;
+    } else {
+      out_ += '=';
+      out_ += kHex[c >> 4];
+      out_ += kHex[c & 15];
+    }
+    if (counter_ > 76) {
+      out_ += "=\r\n";
+      counter_ = 0;
+      soft_break_made_ = true;
+    }
+  }
+
+ private:
+  std::string& out_;
+  int counter_ = 0;
+  bool soft_break_made_ = false;
 };
 
 void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress& a, TvCardVersion v) {
@@ -332,13 +402,11 @@ void WriteAddress(TCardBuilder& card, const TVersionForm& form, const TvAddress&
       if (i) out += ';';
       // A semicolon inside a component would shift the fields after it; a backslash
       // would be read as the start of an escape.
-      std::string escaped;
-      escaped.reserve(bytes[i].size());
+      TQPWriter encoded(out);
       for (char ch : bytes[i]) {
-        if (ch == ';' || ch == '\\') escaped += '\\';
-        escaped += ch;
+        if (ch == ';' || ch == '\\') encoded.Put('\\');
+        encoded.Put(ch);
       }
-      out += QPEncode(escaped);
     }
     out += '\n';
   } else {
@@ -379,35 +447,10 @@ std::string TFileStringList::Text(std::string_view line_end) const {
 }
 
 std::string QPEncode(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  int counter = 0;
-  bool soft_break_made = false;
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
-    ++counter;
-    if ((c >= 0x21 && c <= 0x3C) || (c >= 0x3E && c <= 0x7E)) {
-      out += ch;
-    } else if (c == ' ' || c == '\t') {
-      // After a soft break a leading blank could be taken for folding; encode it.
-      if (soft_break_made) out += c == ' ' ? "=20" : "=09";
-      else out += ch;
-    } else if (c == '\r' || c == '\n') {
-      out += c == '\r' ? "=0D" : "=0A";
-      counter = 0;
-      soft_break_made = false;
-    } else {
-      out += '=';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-    if (counter > 76) {
-      out += "=\r\n";
-      counter = 0;
-      soft_break_made = true;
-    }
-  }
+  TQPWriter writer(out);
+  for (char ch : bytes) writer.Put(ch);
   return out;
 }
 
@@ -481,7 +524,7 @@ void TvCard::AppendCard(std::string& out, TvContact& c) const {
   TCardBuilder card(form, out);
 
   card.Line("BEGIN:VCARD");
-  if (form.version_line) card.Line(form.version_line);
+  if (!form.version_line.empty()) card.Line(form.version_line);
 
   out += 'N';
   if (form.sort_string_in_n && !c.SortString.empty()) {

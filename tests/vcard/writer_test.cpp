@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BreakInName30", vv30, [](TvContact& c) { c.LastName = "Du\r\nrand"; c.FirstName = "A\nB"; }, "N:Du\\nrand;A\\nB;;;"},
         LineCase{"BreakInFullName40", vv40, [](TvContact& c) { c.FirstName = "A\rB"; }, "FN:A\\nB "},
         LineCase{"BreakInTitle21", vv21, [](TvContact& c) { c.JobTitle = "Chef\r\nx=y"; }, "TITLE;ENCODING=QUOTED-PRINTABLE:Chef=0D=0Ax=3Dy"},
+        // Escapes before the break are written once, whichever way the value goes.
+        LineCase{"EscapeThenBreakInTitle21", vv21, [](TvContact& c) { c.JobTitle = "a,b;c\nd"; }, "TITLE;ENCODING=QUOTED-PRINTABLE:a\\,b\\;c=0Ad"},
+        LineCase{"EscapeThenBreakInName30", vv30, [](TvContact& c) { c.LastName = "Du;pont"; c.FirstName = "A\nB"; }, "N:Du\\;pont;A\\nB;;;"},
         LineCase{"BreakInPhone21", vv21, [](TvContact& c) { auto& p = c.PhoneNumbers.Add(); p.PhoneType = {ptCell}; p.PhoneNumber = "06\n07"; }, "TEL;CELL;ENCODING=QUOTED-PRINTABLE:06=0A07"},
         LineCase{"BreakInEmail30", vv30, [](TvContact& c) { c.Emails.Add().EmailAddress = "a@b\n"; }, "EMAIL;TYPE=INTERNET;TYPE=HOME:a@b\\n"},
         LineCase{"BreakInCategories30", vv30, [](TvContact& c) { c.Categories = {"a\nb"}; }, "CATEGORIES:a\\nb"},

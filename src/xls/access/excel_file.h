@@ -259,6 +259,10 @@ class TExcelFile {
   virtual int ColByIndex(int Row, int ColIndex) = 0;
   virtual int ColIndexCount(int Row) = 0;
   virtual int ColIndex(int Row, int Col) = 0;
+  // The row's ColIndex-th cell (1-based, in column order): its value into v and its
+  // 1-based column as the result, 0 when out of range (v then holds no cell). Reading a
+  // row cell by cell this way looks no column up.
+  virtual int GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) = 0;
   virtual void SetBounds(int aRangePos) = 0;
   virtual int GetFirstColumn() = 0;
   virtual void PrepareBlockData(int R1, int C1, int R2, int C2) = 0;
@@ -312,6 +316,10 @@ class TExcelFile {
   // Renders a value with a number format string and this workbook's date system. The
   // value is handed over: a text shown as it is moves into the result.
   virtual std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) = 0;
+  // The same written over Out's content, for a caller that renders many cells into one
+  // string.
+  virtual void FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                               std::string& Out) = 0;
 
   // Beyond the table: whether any merged range reaches into the row. An
   // implementation that cannot tell cheaply answers true.

@@ -32,12 +32,23 @@ int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-// Takes the cell's text over: the value is not needed once it is rendered.
-TVarValue ToVar(TCellVariant&& v) {
-  if (const auto* d = std::get_if<double>(&v)) return TVarValue::Number(*d);
-  if (auto* s = std::get_if<std::string>(&v)) return TVarValue::String(std::move(*s));
-  if (const auto* b = std::get_if<bool>(&v)) return TVarValue::Boolean(*b);
-  return TVarValue::Empty();
+// Hands a cell's value to the renderer's value. A text swaps buffers with it: reading
+// cell after cell into one value and rendering from another, both keep a buffer.
+void TakeValue(TCellVariant& v, TVarValue& out) {
+  out.Int = 0;
+  out.Float = 0.0;
+  if (const auto* d = std::get_if<double>(&v)) {
+    out.Kind = TVarKind::vkDouble;
+    out.Float = *d;
+  } else if (auto* s = std::get_if<std::string>(&v)) {
+    out.Kind = TVarKind::vkUString;
+    out.Text.swap(*s);
+  } else if (const auto* b = std::get_if<bool>(&v)) {
+    out.Kind = TVarKind::vkBoolean;
+    out.Int = *b ? 1 : 0;
+  } else {
+    out.Kind = TVarKind::vkEmpty;
+  }
 }
 
 // A CR before every LF.
@@ -256,12 +267,64 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     }
 
   const bool dates1904 = Workbook.Options1904Dates();
+  // The value being rendered and its text, the same two for every cell: their buffers
+  // are kept, so a cell allocates only for a text longer than any before.
+  TVarValue var;
+  std::string text;
+  // What a cell with a value puts in the grid: the text its format shows or, with
+  // formats not imported, a number, date or time itself.
+  const auto show = [&](int gc, int gr, TXlsCellValue& v, const TVntFormat& format) {
+    std::uint32_t colour = props ? Target.FontColors(gc, gr) : grid::clBlack;
+    const bool number = std::holds_alternative<double>(v.Value);
+    const double value = number ? std::get<double>(v.Value) : 0.0;
+    TakeValue(v.Value, var);
+    Workbook.FormatValue1904(var, format.Format, colour, text);
+    if (props) Target.SetFontColors(gc, gr, colour);
+
+    if (!Options.ImportCellFormats && number) {
+      bool hasDate = false, hasTime = false;
+      IsDateTimeFormat(format.Format, hasDate, hasTime, Settings);
+      const double serial = value + (dates1904 ? 1462 : 0);
+      if (hasDate && !hasTime) {
+        Target.SetDates(gc, gr, serial);
+      } else if (hasTime && !hasDate) {
+        Target.SetTimes(gc, gr, serial);
+      } else if (!hasDate && !hasTime) {
+        Target.SetFloats(gc, gr, value);
+      } else {
+        Target.SetCells(gc, gr, text);  // a date and a time: the text as rendered
+      }
+      return;
+    }
+    // A text without line breaks comes back with the buffer it was handed.
+    if (Options.ImportCellFormats) text = UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text));
+    Target.SetCells(gc, gr, text);
+  };
+
+  // Without cell properties, read-only cells or merges in a row, only the row's stored
+  // cells show anything: they are read in column order instead of looking every column
+  // up. One value is read into over and over.
+  const bool everyColumn = props || Options.ImportLockedCellsAsReadonly;
+  TXlsCellValue v;
   for (int r = XR; r <= L; ++r) {
     const int gr = GR + r - XR;
+    const int stored = Workbook.ColIndexCount(r);
+    const bool merged = Workbook.RowHasMergedCells(r);
+    if (!everyColumn && !merged) {
+      int last = 0;
+      for (int i = 1; i <= stored; ++i) {
+        const int c = Workbook.GetCellValueByIndex(r, i, v);
+        // Of two cells in one column, the first read is the one shown.
+        if (c < XC || c == last) continue;
+        if (c > K) break;
+        last = c;
+        if (v.IsEmpty()) continue;  // a blank renders as ""
+        show(GC + c - XC, gr, v, Workbook.GetFormatList(v.XF));
+      }
+    }
     // A row without cells renders every cell empty; only its merges matter.
-    const bool rowHasCells = Workbook.ColIndexCount(r) > 0;
-    // With text only imported, a row without cells and merges writes nothing.
-    const bool walk = rowHasCells || props || Options.ImportLockedCellsAsReadonly || Workbook.RowHasMergedCells(r);
+    const bool rowHasCells = stored > 0;
+    const bool walk = everyColumn || merged;
     const int rowFormat = walk ? Workbook.GetRowFormat(r) : 0;
     for (int c = XC; walk && c <= K; ++c) {
       const int gc = GC + c - XC;
@@ -271,7 +334,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       if (m.Left != c || m.Top != r) continue;
       if (m.Right > m.Left || m.Bottom > m.Top) Target.MergeCells(gc, gr, m.Right - m.Left + 1, m.Bottom - m.Top + 1);
 
-      TXlsCellValue v = rowHasCells ? Workbook.GetCellValueX(r, c) : TXlsCellValue{};
+      v = rowHasCells ? Workbook.GetCellValueX(r, c) : TXlsCellValue{};
       int xf = v.XF;
       if (xf < 0) {
         xf = rowFormat;
@@ -301,36 +364,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       }
 
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
-      std::uint32_t colour = props ? Target.FontColors(gc, gr) : grid::clBlack;
-      const bool number = std::holds_alternative<double>(v.Value);
-      const double value = number ? std::get<double>(v.Value) : 0.0;
-      std::string text = Workbook.FormatValue1904(ToVar(std::move(v.Value)), format.Format, colour);
-      if (props) Target.SetFontColors(gc, gr, colour);
-
-      if (!Options.ImportCellFormats && number) {
-        bool hasDate = false, hasTime = false;
-        IsDateTimeFormat(format.Format, hasDate, hasTime, Settings);
-        const double serial = value + (dates1904 ? 1462 : 0);
-        if (hasDate && !hasTime) {
-          Target.SetDates(gc, gr, serial);
-          continue;
-        }
-        if (hasTime && !hasDate) {
-          Target.SetTimes(gc, gr, serial);
-          continue;
-        }
-        if (!hasDate && !hasTime) {
-          Target.SetFloats(gc, gr, value);
-          continue;
-        }
-        Target.SetCells(gc, gr, std::move(text));  // a date and a time: the text as rendered
-        continue;
-      }
-      if (!Options.ImportCellFormats) {
-        Target.SetCells(gc, gr, std::move(text));
-        continue;
-      }
-      Target.SetCells(gc, gr, UseUnicode ? CrBeforeLf(std::move(text)) : grid::CrLfBreaks(std::move(text)));
+      show(gc, gr, v, format);
     }
     if (props) {
       const int comments = Workbook.GetCommentsCount(r);

@@ -241,6 +241,19 @@ int TXLSFile::ColByIndex(int Row, int ColIndex) {
   return row[std::size_t(ColIndex - 1)].GetColumn() + 1;
 }
 
+int TXLSFile::GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) {
+  if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) {
+    v = TXlsCellValue{};
+    return 0;
+  }
+  const TCellList& cells = WorkSheet()->FCells.FCellList;
+  const TCellRecordList& row = cells[std::size_t(Row - 1)];
+  if (!row.Sorted()) row.Sort();
+  const TCellEntry& cell = row[std::size_t(ColIndex - 1)];
+  cells.ReadCell(cell, v);
+  return cell.GetColumn() + 1;
+}
+
 // ---- formats ----
 
 int TXLSFile::FormatListCount() { return FWorkbook ? static_cast<int>(FWorkbook->FGlobals->FXF.Count()) : 0; }
@@ -298,6 +311,11 @@ bool TXLSFile::Options1904Dates() { return FWorkbook && FWorkbook->FGlobals->Get
 
 std::string TXLSFile::FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) {
   return FormatCellValue(std::move(CellValue), Format, Options1904Dates(), Color, FSettings);
+}
+
+void TXLSFile::FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                               std::string& Out) {
+  FormatCellValue(Out, CellValue, Format, Options1904Dates(), Color, FSettings);
 }
 
 // ---- sizes ----

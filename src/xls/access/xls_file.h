@@ -245,6 +245,7 @@ class TXLSFile : public TExcelFile {
   int ColByIndex(int Row, int ColIndex) override;
   int ColIndexCount(int Row) override;
   int ColIndex(int Row, int Col) override;
+  int GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) override;
   void SetBounds(int aRangePos) override;
   int GetFirstColumn() override { return FirstColumn + 1; }
   void PrepareBlockData(int, int, int, int) override {}
@@ -295,6 +296,8 @@ class TXLSFile : public TExcelFile {
   TXlsCellRange GetAutoFilterRange() override;
   int DefaultFormatId() override { return 15; }
   std::string FormatValue1904(TVarValue CellValue, const std::string& Format, std::uint32_t& Color) override;
+  void FormatValue1904(const TVarValue& CellValue, const std::string& Format, std::uint32_t& Color,
+                       std::string& Out) override;
 
   bool RowHasMergedCells(int aRow) override;
 

@@ -1,5 +1,6 @@
 #include "xls/render/format_render.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -674,21 +675,35 @@ struct TFormatPlan {
 class TFormatCache {
  public:
   TFormatPlan& Get(std::string_view format) {
-    // Neighbouring cells mostly share their format: the last plan is tried first.
-    if (last_ && last_->Text == format) return *last_;
-    auto it = map_.find(format);
-    if (it != map_.end()) return *(last_ = it->second.get());
-    if (map_.size() >= kMaxFormats) map_.clear();
-    auto plan = std::make_unique<TFormatPlan>(std::string(format));
-    last_ = plan.get();
-    map_.emplace(std::string_view(last_->Text), std::move(plan));
-    return *last_;
+    // Neighbouring cells mostly share their format, and the columns of a row take turns
+    // with a few: the last plans used are tried first.
+    for (TFormatPlan* plan : recent_)
+      if (plan && plan->Text == format) return *plan;
+    TFormatPlan* plan = Find(format);
+    recent_[next_] = plan;
+    next_ = (next_ + 1) % kRecent;
+    return *plan;
   }
 
  private:
+  TFormatPlan* Find(std::string_view format) {
+    auto it = map_.find(format);
+    if (it != map_.end()) return it->second.get();
+    if (map_.size() >= kMaxFormats) {
+      map_.clear();
+      recent_ = {};
+    }
+    auto plan = std::make_unique<TFormatPlan>(std::string(format));
+    TFormatPlan* p = plan.get();
+    map_.emplace(std::string_view(p->Text), std::move(plan));
+    return p;
+  }
+
   static constexpr std::size_t kMaxFormats = 4096;
+  static constexpr std::size_t kRecent = 4;
   std::unordered_map<std::string_view, std::unique_ptr<TFormatPlan>> map_;
-  TFormatPlan* last_ = nullptr;  // owned by map_
+  std::array<TFormatPlan*, kRecent> recent_ = {};  // owned by map_
+  std::size_t next_ = 0;
 };
 
 TFormatCache& FormatCache() {
@@ -739,6 +754,17 @@ class TRenderer {
     if (rule.Section >= 0) return TextSection(plan.Split.Text[rule.Section], value);
     if (rule.SetsColor) color_ = rule.Color;
     return value;
+  }
+
+  // The same into out, which already holds the text.
+  void TextInPlace(std::string& out, std::string_view format) {
+    const TFormatPlan& plan = FormatCache().Get(format);
+    const TTextRule& rule = plan.TextRule;
+    if (rule.Section >= 0) {
+      out = TextSection(plan.Split.Text[rule.Section], out);
+      return;
+    }
+    if (rule.SetsColor) color_ = rule.Color;
   }
 
  private:
@@ -939,6 +965,20 @@ std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dat
                             const TFormatSettings* Settings) {
   bool hasDate = false, hasTime = false;
   return Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime, &Value.Text);
+}
+
+void FormatCellValue(std::string& Out, const TVarValue& Value, std::string_view Format, bool Dates1904,
+                     std::uint32_t& Color, const TFormatSettings* Settings) {
+  if (Value.IsStringKind()) {
+    // A text is mostly shown as it is: copied into Out's buffer, not into a new string.
+    Out.assign(Value.Text);
+    if (Format.empty()) return;
+    TRenderer r(Settings ? *Settings : TFormatSettings::Default(), Dates1904, Color);
+    r.TextInPlace(Out, Format);
+    return;
+  }
+  bool hasDate = false, hasTime = false;
+  Out = Render(Value, Format, Dates1904, Color, Settings, hasDate, hasTime);
 }
 
 bool IsDateTimeFormat(std::string_view Format, bool& HasDate, bool& HasTime, const TFormatSettings* Settings) {

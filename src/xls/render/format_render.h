@@ -35,6 +35,11 @@ std::string FormatCellValue(const TVarValue& Value, std::string_view Format, boo
 std::string FormatCellValue(TVarValue&& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
                             const TFormatSettings* Settings = nullptr);
 
+// The same written over Out's content: a caller rendering cell after cell into one
+// string allocates only for a text longer than any before.
+void FormatCellValue(std::string& Out, const TVarValue& Value, std::string_view Format, bool Dates1904,
+                     std::uint32_t& Color, const TFormatSettings* Settings = nullptr);
+
 // The same with the date/time flags of the rendering.
 std::string FormatCellValue(const TVarValue& Value, std::string_view Format, bool Dates1904, std::uint32_t& Color,
                             const TFormatSettings* Settings, bool& HasDate, bool& HasTime);

@@ -263,7 +263,11 @@ TCellVariant TCellList::CellValue(const TCellEntry& aCell) const {
       const char* text = ErrorCodeText(value);
       return std::string(text ? text : "#NULL!");
     }
-    case TCellKind::ckLabelSST: return FSST ? FSST->AsUtf8(aCell.SSTEntry()) : std::string();
+    case TCellKind::ckLabelSST: {
+      std::string text;
+      if (FSST) FSST->ReadUtf8(aCell.SSTEntry(), text);
+      return text;
+    }
     case TCellKind::ckRecord: return Record(aCell)->GetValue();
   }
   return {};
@@ -299,8 +303,20 @@ void TCellList::GetValueX2(int Row, int Col, TRTFRunList* RTFRuns, TXlsCellValue
       return;
     }
   }
-  if (const TCellRecord* r = Record(*cell)) V.IsFormula = r->Id == 0x0006;
-  V.Value = CellValue(*cell);
+  ReadCell(*cell, V);
+}
+
+void TCellList::ReadCell(const TCellEntry& aCell, TXlsCellValue& V) const {
+  V.XF = aCell.XF;
+  const TCellRecord* r = Record(aCell);
+  V.IsFormula = r && r->Id == 0x0006;
+  if (aCell.Kind == TCellKind::ckLabelSST && FSST) {
+    auto* text = std::get_if<std::string>(&V.Value);
+    if (!text) text = &V.Value.emplace<std::string>();
+    FSST->ReadUtf8(aCell.SSTEntry(), *text);
+    return;
+  }
+  V.Value = CellValue(aCell);
 }
 
 void TCellList::SaveRowToStream(TStream& DataStream, std::size_t aRow) const {

@@ -181,6 +181,10 @@ class TCellList {
   void GetValue(int Row, int Col, TXlsCellValue& V) const { GetValueX2(Row, Col, nullptr, V); }
   // The value one stored cell holds (empty for a blank).
   TCellVariant CellValue(const TCellEntry& aCell) const;
+  // The value, format and formula flag of one stored cell, into V. A text goes into the
+  // string V already holds, so a caller that reads cell after cell into one value keeps
+  // one buffer.
+  void ReadCell(const TCellEntry& aCell, TXlsCellValue& V) const;
   // The cell at (Row, Col), or nullptr.
   const TCellEntry* Find(int Row, int Col) const;
   // The record a cell keeps (ckRecord), or nullptr for a cell kept in place.

@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace xls {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t Word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// How many of the eight bytes of w have their high bit set.
+std::size_t HighBytes(std::uint64_t w) { return static_cast<std::size_t>(((w & kHighBits) >> 7) * 0x0101010101010101u >> 56); }
+
+}  // namespace
 
 TSST::TSST() {
   MemSST.Buffer.reset(new std::uint8_t[kSSTArenaStep]);
@@ -252,45 +268,70 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& aValue) {
   if (old >= 0) FSST->Release(old);
 }
 
-// Walked like ReadFlatString.
 std::string TSST::AsUtf8(std::int32_t aEntry) const {
+  std::string out;
+  ReadUtf8(aEntry, out);
+  return out;
+}
+
+// Walked like ReadFlatString. The text is written over out's content in one go, its
+// length counted first, so a reused buffer grows only for a longer text.
+void TSST::ReadUtf8(std::int32_t aEntry, std::string& out) const {
   const std::uint8_t* e = GetEntry(aEntry);
   TByteCursor c(e, MemSST.UsedSize - static_cast<std::size_t>(aEntry), kSSTEntryHeader);
   const std::uint16_t len = c.U16();
   const std::uint8_t option = c.U8();
   const std::uint16_t runs = option & kStrRich ? c.U16() : 0;
   const std::uint32_t farEast = option & kStrFarEast ? c.U32() : 0;
-  std::string out;
   if (option & kStrWide) {
     const std::uint8_t* p = c.Bytes(std::size_t{len} * 2);
-    std::u16string wide(len, u'\0');
-    for (std::size_t i = 0; i < len; ++i) wide[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
-    out = ToUtf8(wide);
+    const auto unit = [p](std::size_t i) { return static_cast<char32_t>(p[2 * i] | p[2 * i + 1] << 8); };
+    // A high surrogate followed by a low one is one code point; any other surrogate
+    // shows as U+FFFD.
+    const auto next = [&](std::size_t& i) -> char32_t {
+      char32_t u = unit(i++);
+      if (u >= 0xD800 && u < 0xDC00 && i < len && unit(i) >= 0xDC00 && unit(i) < 0xE000)
+        return 0x10000 + ((u - 0xD800) << 10) + (unit(i++) - 0xDC00);
+      return u >= 0xD800 && u < 0xE000 ? char32_t{0xFFFD} : u;
+    };
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < len;) {
+      const char32_t u = next(i);
+      size += u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+    }
+    out.clear();
+    out.reserve(size);
+    for (std::size_t i = 0; i < len;) AppendUtf8(out, next(i));
   } else {
-    // Compressed characters are the first 256 code points: one or two UTF-8 bytes.
+    // Compressed characters are the first 256 code points: one or two UTF-8 bytes. Most
+    // are ASCII; the text is looked at eight bytes at a time.
     const std::uint8_t* p = c.Bytes(len);
     std::size_t high = 0;
-    for (std::size_t i = 0; i < len; ++i) high += p[i] >> 7;
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) high += HighBytes(Word(p + i));
+    for (; i < len; ++i) high += p[i] >> 7;
     if (high == 0) {
       out.assign(reinterpret_cast<const char*>(p), len);
-      c.Skip(std::size_t{runs} * 4);
-      c.Skip(farEast);
-      return out;
-    }
-    out.resize(len + high);
-    char* o = out.data();
-    for (std::size_t i = 0; i < len; ++i) {
-      if (p[i] < 0x80) {
-        *o++ = static_cast<char>(p[i]);
-      } else {
-        *o++ = static_cast<char>(0xC0 | p[i] >> 6);
-        *o++ = static_cast<char>(0x80 | (p[i] & 0x3F));
+    } else {
+      out.clear();
+      out.resize(len + high);
+      char* o = out.data();
+      for (i = 0; i < len;) {
+        // The ASCII run up to the next high byte is copied as it is.
+        std::size_t run = i;
+        while (run + 8 <= len && HighBytes(Word(p + run)) == 0) run += 8;
+        while (run < len && p[run] < 0x80) ++run;
+        std::memcpy(o, p + i, run - i);
+        o += run - i;
+        if (run == len) break;
+        *o++ = static_cast<char>(0xC0 | p[run] >> 6);
+        *o++ = static_cast<char>(0x80 | (p[run] & 0x3F));
+        i = run + 1;
       }
     }
   }
   c.Skip(std::size_t{runs} * 4);
   c.Skip(farEast);
-  return out;
 }
 
 TCellVariant TLabelSSTRecord::GetValue() const {

@@ -62,6 +62,8 @@ class TSST {
   // The text straight to UTF-8, without the UTF-16 copy and the formatting runs: every
   // text cell of a sheet is read this way.
   std::string AsUtf8(std::int32_t aEntry) const;
+  // The same written over out's content: a caller reading many texts keeps one buffer.
+  void ReadUtf8(std::int32_t aEntry, std::string& out) const;
 
  private:
   std::size_t EntrySize(std::int32_t aEntry) const;  // header included

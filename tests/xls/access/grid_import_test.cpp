@@ -623,3 +623,77 @@ TEST(CellPropertiesComments, AddedAtTheirCells) {
 }
 
 }  // namespace props
+
+// ---- a row's stored cells read in order, or every column looked up ----
+
+// Import with read-only cells looks every column of every row up; without it, a row
+// without merges reads its stored cells in column order. Both must put the same text in
+// the same cells, whatever part of the sheet goes where in the grid.
+struct WalkCase {
+  const char* name;
+  int xlsRow, xlsCol, gridRow, gridCol;
+  int rows, cols;  // a grid of that size, not resized; 0 to let the import size it
+  bool formats;    // ImportCellFormats
+};
+
+class StoredCellsInOrder : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(StoredCellsInOrder, ShowWhatEveryColumnShows) {
+  const WalkCase& w = GetParam();
+  // Cells out of column order, two cells in one column (the first read shows), a blank
+  // between values, and cells left and right of the imported columns.
+  const std::string built = WriteWorkbook(
+      "walk.xls", Globals({"S"}),
+      {WorkSheet(Stream()
+                     .number(0, 5, 6)
+                     .number(0, 1, 2)
+                     .rec(0x0204, Label(0, 3, "d"))
+                     .number(0, 3, 99)
+                     .blank(0, 2)
+                     .number(1, 0, 1)
+                     .rec(0x0204, Label(1, 7, "last"))
+                     .number(3, 2, 44561))});
+  std::vector<std::string> files = {built,          Fixture("contacts.xls"), Fixture("dates1904.xls"),
+                                    Fixture("props.xls"), Fixture("second.xls"), Fixture("sheets.xls")};
+  // The last row and column of the sheet: only into a grid of a few cells.
+  if (w.rows > 0) files.push_back(Fixture("edges.xls"));
+  int shown = 0;
+  for (const std::string& file : files) {
+    auto import = [&](bool everyColumn) {
+      grid::TSheetGrid g;
+      if (w.rows > 0) {
+        g.SetRowCount(w.rows);
+        g.SetColCount(w.cols);
+      }
+      xls::TXlsGridImport import;
+      import.Grid = &g;
+      import.AutoResizeGrid = w.rows == 0;
+      import.Settings = &xls::TFormatSettings::English();
+      import.Options.ImportCellFormats = w.formats;
+      import.Options.ImportLockedCellsAsReadonly = everyColumn;
+      import.SetXlsStartRow(w.xlsRow);
+      import.SetXlsStartCol(w.xlsCol);
+      import.SetGridStartRow(w.gridRow);
+      import.SetGridStartCol(w.gridCol);
+      import.XLSImport(file);
+      return g;
+    };
+    const grid::TSheetGrid inOrder = import(false), everyColumn = import(true);
+    ASSERT_EQ(inOrder.RowCount(), everyColumn.RowCount()) << file;
+    ASSERT_EQ(inOrder.ColCount(), everyColumn.ColCount()) << file;
+    for (int r = 0; r < inOrder.RowCount(); ++r)
+      for (int c = 0; c < inOrder.ColCount(); ++c) {
+        EXPECT_EQ(inOrder.Cells(c, r), everyColumn.Cells(c, r)) << file << " " << c << "," << r;
+        shown += !inOrder.Cells(c, r).empty();
+      }
+  }
+  EXPECT_GT(shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredCellsInOrder,
+                         ::testing::Values(WalkCase{"WholeSheet", 1, 1, 1, 1, 0, 0, true},
+                                           WalkCase{"FormatsNotImported", 1, 1, 1, 1, 0, 0, false},
+                                           WalkCase{"FromSecondRowAndColumn", 2, 2, 1, 1, 0, 0, true},
+                                           WalkCase{"IntoAnOffsetGrid", 1, 1, 3, 2, 0, 0, true},
+                                           WalkCase{"GridNarrowerThanTheSheet", 1, 2, 1, 1, 4, 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -38,6 +38,12 @@ TEST_P(Shows, WhatASpreadsheetShowsInBothLocales) {
   std::uint32_t color = 0;
   EXPECT_EQ(FormatCellValue(c.value, c.format, false, color, &En()), c.en);
   EXPECT_EQ(FormatCellValue(c.value, c.format, false, color, &Fr()), c.fr);
+  // The same written over a buffer that holds another text, with the same colour.
+  std::uint32_t returned = 1, written = 1;
+  std::string out = "a longer text from an earlier cell";
+  FormatCellValue(out, c.value, c.format, false, written, &En());
+  EXPECT_EQ(out, FormatCellValue(c.value, c.format, false, returned, &En()));
+  EXPECT_EQ(written, returned);
 }
 
 TVarValue N(double v) { return TVarValue::Number(v); }

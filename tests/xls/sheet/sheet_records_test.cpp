@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sheet_test_util.h"
+#include "base/text.h"
 #include "xls/book/record_factory.h"
 #include "xls/records/record_reader.h"
 #include "xls/sheet/chart_records.h"
@@ -130,6 +131,35 @@ TEST(Sheet, HyperlinkTooltipsAndOrder) {
   ws.FHLinks.Sort();
   EXPECT_EQ(ws.GetHyperLink(0).TextMark, u"a");
   EXPECT_EQ(ws.GetHyperLink(2).TextMark, u"b");
+}
+
+// Shared strings read as UTF-8 into one buffer that held a longer text before: one-byte
+// strings with and without characters above 0x7F (at word boundaries and in between),
+// and two-byte strings with surrogate pairs and stray surrogates.
+TEST(Sheet, SharedStringsReadAsUtf8IntoOneBuffer) {
+  const std::u16string texts[] = {
+      u"",
+      u"Dupont",
+      u"rue de la Paix, Paris",
+      u"\u00e9t\u00e9",
+      u"1234567\u00e9",
+      u"12345678\u00e9abcdefg\u00ff",
+      u"\u00c0\u00c9\u00ce\u00d5\u00dc\u00e0\u00e9\u00ee\u00f5\u00fc",
+      u"Stra\u00dfe 12, M\u00fcnchen \u00a7 3",
+      u"\u6771\u4eac\u90fd",
+      std::u16string{u'a', 0xD83D, 0xDE00, u'b'},  // a pair
+      std::u16string{u'a', 0xD800, u'b', 0xDC00},  // a high surrogate alone, a low one at the end
+      std::u16string{0xD83D},
+  };
+  TSST sst;
+  for (const auto& t : texts) sst.AddString(t);
+  std::string buffer(100, 'x');
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    const std::int32_t entry = sst[sst.AddString(texts[i])];
+    sst.ReadUtf8(entry, buffer);
+    EXPECT_EQ(buffer, ToUtf8(texts[i])) << i;
+    EXPECT_EQ(sst.AsUtf8(entry), ToUtf8(texts[i])) << i;
+  }
 }
 
 TEST(Sheet, PageBreaksSortedUniqueAndClamped) {

@@ -43,6 +43,13 @@ void TOle2RecordStream::ReadMem(void* Dest, std::size_t Count) {
   at_ = need;
 }
 
+const std::uint8_t* TOle2RecordStream::Take(std::size_t Count) {
+  if (Count > buf_.size() - at_) return nullptr;
+  const std::uint8_t* p = buf_.data() + at_;
+  at_ += Count;
+  return p;
+}
+
 bool TOle2RecordStream::NextEof(int Count) const { return f_.Length() - Position() <= Count; }
 
 std::int64_t TOle2RecordStream::Position() const {

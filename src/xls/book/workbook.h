@@ -24,6 +24,7 @@ class TOle2RecordStream final : public TRecordStream {
   void ReadMem(void* Dest, std::size_t Count) override;
   bool NextEof(int Count) const override;
   std::int64_t Position() const override;
+  const std::uint8_t* Take(std::size_t Count) override;
 
  private:
   TOle2File& f_;

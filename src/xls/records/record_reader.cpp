@@ -29,6 +29,22 @@ void ReadRecordBody(TRecordStream& DataStream, TRecordHeader& RecordHeader, std:
   ReadRecordHeader(DataStream, RecordHeader);
 }
 
+const std::uint8_t* ReadRecordBodyInPlace(TRecordStream& DataStream, TRecordHeader& RecordHeader,
+                                          std::vector<std::uint8_t>& Body) {
+  const std::size_t size = RecordHeader.Size;
+  // With four bytes after the body the next header is read whole, as ReadRecordHeader
+  // would.
+  if (RecordHeader.Id != kIdFilePass)
+    if (const std::uint8_t* p = DataStream.Take(size + 4)) {
+      TByteCursor c(p + size, 4);
+      RecordHeader.Id = c.U16();
+      RecordHeader.Size = c.U16();
+      return p;
+    }
+  ReadRecordBody(DataStream, RecordHeader, Body);
+  return Body.data();
+}
+
 namespace {
 
 // Joins the CONTINUE records, or the companion record, that follow record; the header

@@ -21,6 +21,11 @@ std::unique_ptr<TBaseRecord> LoadRecord(TRecordStream& DataStream, TRecordHeader
 // stands alone and is whole; any other is given to FinishRecord, which builds it and
 // joins what follows, as LoadRecord does.
 void ReadRecordBody(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::vector<std::uint8_t>& Body);
+// The same without copying the body where the stream holds it and the next header in
+// memory: the result points at the body, in the stream's buffer (valid until the next
+// read) or in Body.
+const std::uint8_t* ReadRecordBodyInPlace(TRecordStream& DataStream, TRecordHeader& RecordHeader,
+                                          std::vector<std::uint8_t>& Body);
 inline bool StandsAlone(const TRecordHeader& Next) { return Next.Id != kIdContinue && !IsCompanionId(Next.Id); }
 std::unique_ptr<TBaseRecord> FinishRecord(TRecordStream& DataStream, TRecordHeader& RecordHeader, std::uint16_t aId,
                                           std::vector<std::uint8_t> aBody);

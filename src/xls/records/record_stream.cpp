@@ -13,6 +13,13 @@ void TMemoryRecordStream::ReadMem(void* Dest, std::size_t Count) {
   pos_ += Count;
 }
 
+const std::uint8_t* TMemoryRecordStream::Take(std::size_t Count) {
+  if (Count > data_.size() - pos_) return nullptr;
+  const std::uint8_t* p = data_.data() + pos_;
+  pos_ += Count;
+  return p;
+}
+
 bool TMemoryRecordStream::NextEof(int Count) const {
   return static_cast<std::int64_t>(data_.size() - pos_) <= Count;
 }

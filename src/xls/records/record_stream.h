@@ -24,6 +24,10 @@ class TRecordStream {
   // True when at most Count bytes remain.
   virtual bool NextEof(int Count) const = 0;
   virtual std::int64_t Position() const = 0;
+  // The next Count bytes where the stream already holds them, moving past them; nullptr
+  // (and nothing read) when they are not all in memory in one piece. The bytes stay
+  // valid until the next read. Lets a reader look at a short record without copying it.
+  virtual const std::uint8_t* Take(std::size_t) { return nullptr; }
   TRecordMaker Maker() const { return FMaker; }
 
  private:
@@ -37,6 +41,7 @@ class TMemoryRecordStream final : public TRecordStream {
   void ReadMem(void* Dest, std::size_t Count) override;
   bool NextEof(int Count) const override;
   std::int64_t Position() const override { return static_cast<std::int64_t>(pos_); }
+  const std::uint8_t* Take(std::size_t Count) override;
 
  private:
   std::vector<std::uint8_t> data_;

@@ -134,18 +134,20 @@ bool TWorkSheet::TakePlainRecord(TSectionLoad& Load) {
   if (size == 0) return false;
   const bool multiple = id == kIdMulRK || id == kIdMulBlank;
   if (multiple ? Load.Header.Size < size : Load.Header.Size != size) return false;
+  const std::size_t bodySize = Load.Header.Size;
   std::vector<std::uint8_t>& body = FLoad->Body;
-  ReadRecordBody(Load.Stream, Load.Header, body);
+  const std::uint8_t* bytes = ReadRecordBodyInPlace(Load.Stream, Load.Header, body);
   if (!StandsAlone(Load.Header)) {
     // Continued, or followed by a record that belongs to another: the record is built
     // and placed like any other.
+    if (bytes != body.data()) body.assign(bytes, bytes + bodySize);
     Dispatch(FinishRecord(Load.Stream, Load.Header, id, body), Load);
     return true;
   }
   if (multiple)
-    FCells.FCellList.AddMultipleCells(id, body.data(), body.size());
+    FCells.FCellList.AddMultipleCells(id, bytes, bodySize);
   else
-    FCells.FCellList.AddPlainCell(id, body.data());
+    FCells.FCellList.AddPlainCell(id, bytes);
   return true;
 }
 

@@ -91,6 +91,77 @@ TEST(Worksheet, CellRecordsYieldTheirValues) {
   EXPECT_EQ(l.sheet.FCells.FCellList[3].Count(), 3u);
 }
 
+// A stream that holds its bytes in pieces of Chunk bytes, as the workbook stream reads
+// ahead: a record crossing from one piece into the next is read, not looked at in place.
+class TChunkedRecordStream final : public TRecordStream {
+ public:
+  TChunkedRecordStream(Bytes bytes, std::size_t chunk) : TRecordStream(MakeRecord), data_(std::move(bytes)), chunk_(chunk) {}
+  void ReadMem(void* Dest, std::size_t Count) override {
+    if (Count > data_.size() - pos_) Fail(kErrEndOfStream, {Count - (data_.size() - pos_)});
+    if (Count > 0) std::memcpy(Dest, data_.data() + pos_, Count);
+    pos_ += Count;
+  }
+  bool NextEof(int Count) const override { return static_cast<std::int64_t>(data_.size() - pos_) <= Count; }
+  std::int64_t Position() const override { return static_cast<std::int64_t>(pos_); }
+  const std::uint8_t* Take(std::size_t Count) override {
+    if (Count > data_.size() - pos_ || pos_ / chunk_ != (pos_ + Count - 1) / chunk_) return nullptr;
+    pos_ += Count;
+    return data_.data() + pos_ - Count;
+  }
+
+ private:
+  Bytes data_;
+  std::size_t chunk_, pos_ = 0;
+};
+
+// Plain cells read in place or through a copy, wherever the pieces end, and cells that
+// are the stream's last bytes: the same cells.
+TEST(Worksheet, CellsReadInPlaceOrCopiedAlike) {
+  Stream body;
+  body.number(0, 0, 2.5, 21)
+      .rec(0x027E, Body().u16(0).u16(1).u16(22).u32(0x00000643))
+      .rec(0x0205, Body().u16(0).u16(2).u16(23).u8(0x2A).u8(1))
+      .rec(0x00FD, Body().u16(0).u16(3).u16(26).u32(0))
+      .rec(0x00BD, Body().u16(3).u16(1).u16(30).u32(0x00000006).u16(31).u32(0xFFFFFFFE).u16(3))
+      .number(5, 2, 7)
+      .rec(0x003C, Body().u8(9))  // a CONTINUE: the NUMBER before it keeps its record
+      .blank(6, 0, 40);
+  const auto cells = [](const TWorkSheet& ws) {
+    std::string out;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 5; ++c) {
+        TXlsCellValue v;
+        ws.FCells.FCellList.GetValue(r, c, v);
+        if (v.XF < 0) continue;
+        out += std::to_string(r) + "," + std::to_string(c) + "=" + std::to_string(v.XF) + ":" +
+               std::to_string(v.Value.index()) + " ";
+        if (const auto* d = std::get_if<double>(&v.Value)) out += std::to_string(*d) + " ";
+        if (const auto* t = std::get_if<std::string>(&v.Value)) out += *t + " ";
+      }
+    return out;
+  };
+  for (const bool withEof : {true, false}) {
+    Stream s;
+    s.bof();
+    s.b.insert(s.b.end(), body.b.begin(), body.b.end());
+    if (withEof) s.eof();
+    const Loaded whole(s, [](TSST& sst) { sst.AddString(u"shared"); });
+    const std::string expected = cells(whole.sheet);
+    EXPECT_NE(expected.find("5,2=15:1 7."), std::string::npos) << expected;
+    EXPECT_NE(expected.find("0,3=26:2 shared"), std::string::npos) << expected;
+    for (std::size_t chunk = 1; chunk <= 40; ++chunk) {
+      TSST sst;
+      sst.AddString(u"shared");
+      TWorkSheet ws(nullptr);
+      TChunkedRecordStream in(s.b, chunk);
+      TRecordHeader h;
+      ReadRecordHeader(in, h);
+      ws.LoadFromStream(in, h, TakeAs<TBOFRecord>(LoadRecord(in, h)), sst);
+      EXPECT_EQ(cells(ws), expected) << "pieces of " << chunk << (withEof ? "" : ", no EOF");
+    }
+  }
+}
+
 TEST(Worksheet, SavingWritesEveryCellRecordAsRead) {
   // Cells kept in place are written as the records they came from; a MULRK comes back
   // as single RK records; cells that keep their record (a LABEL, a NUMBER with a byte

@@ -259,10 +259,11 @@ class TExcelFile {
   virtual int ColByIndex(int Row, int ColIndex) = 0;
   virtual int ColIndexCount(int Row) = 0;
   virtual int ColIndex(int Row, int Col) = 0;
-  // The row's ColIndex-th cell (1-based, in column order): its value into v and its
-  // 1-based column as the result, 0 when out of range (v then holds no cell). Reading a
-  // row cell by cell this way looks no column up.
-  virtual int GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) = 0;
+  // The row's ColIndex-th cell (1-based, in column order): its value as the renderer
+  // takes it into Value, its format into XF, and its 1-based column as the result; 0
+  // when out of range (Value and XF are then left alone). Reading a row cell by cell
+  // this way looks no column up, and a text goes into Value's own buffer.
+  virtual int ReadCellByIndex(int Row, int ColIndex, TVarValue& Value, int& XF) = 0;
   virtual void SetBounds(int aRangePos) = 0;
   virtual int GetFirstColumn() = 0;
   virtual void PrepareBlockData(int R1, int C1, int R2, int C2) = 0;

@@ -267,17 +267,16 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     }
 
   const bool dates1904 = Workbook.Options1904Dates();
-  // The value being rendered and its text, the same two for every cell: their buffers
-  // are kept, so a cell allocates only for a text longer than any before.
+  // Every cell's value is read into var and rendered into text: their buffers are kept,
+  // so a cell allocates only for a text longer than any before.
   TVarValue var;
   std::string text;
-  // What a cell with a value puts in the grid: the text its format shows or, with
-  // formats not imported, a number, date or time itself.
-  const auto show = [&](int gc, int gr, TXlsCellValue& v, const TVntFormat& format) {
+  // What the cell whose value is in var puts in the grid: the text its format shows
+  // or, with formats not imported, a number, date or time itself.
+  const auto show = [&](int gc, int gr, const TVntFormat& format) {
     std::uint32_t colour = props ? Target.FontColors(gc, gr) : grid::clBlack;
-    const bool number = std::holds_alternative<double>(v.Value);
-    const double value = number ? std::get<double>(v.Value) : 0.0;
-    TakeValue(v.Value, var);
+    const bool number = var.Kind == TVarKind::vkDouble;
+    const double value = var.Float;
     Workbook.FormatValue1904(var, format.Format, colour, text);
     if (props) Target.SetFontColors(gc, gr, colour);
 
@@ -303,7 +302,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
 
   // Without cell properties, read-only cells or merges in a row, only the row's stored
   // cells show anything: they are read in column order instead of looking every column
-  // up. One value is read into over and over.
+  // up.
   const bool everyColumn = props || Options.ImportLockedCellsAsReadonly;
   TXlsCellValue v;
   for (int r = XR; r <= L; ++r) {
@@ -313,13 +312,14 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
     if (!everyColumn && !merged) {
       int last = 0;
       for (int i = 1; i <= stored; ++i) {
-        const int c = Workbook.GetCellValueByIndex(r, i, v);
+        int xf = 0;
+        const int c = Workbook.ReadCellByIndex(r, i, var, xf);
         // Of two cells in one column, the first read is the one shown.
         if (c < XC || c == last) continue;
         if (c > K) break;
         last = c;
-        if (v.IsEmpty()) continue;  // a blank renders as ""
-        show(GC + c - XC, gr, v, Workbook.GetFormatList(v.XF));
+        if (var.Kind == TVarKind::vkEmpty) continue;  // a blank renders as ""
+        show(GC + c - XC, gr, Workbook.GetFormatList(xf));
       }
     }
     // A row without cells renders every cell empty; only its merges matter.
@@ -364,7 +364,8 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       }
 
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
-      show(gc, gr, v, format);
+      TakeValue(v.Value, var);
+      show(gc, gr, format);
     }
     if (props) {
       const int comments = Workbook.GetCommentsCount(r);

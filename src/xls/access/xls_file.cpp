@@ -241,16 +241,14 @@ int TXLSFile::ColByIndex(int Row, int ColIndex) {
   return row[std::size_t(ColIndex - 1)].GetColumn() + 1;
 }
 
-int TXLSFile::GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) {
-  if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) {
-    v = TXlsCellValue{};
-    return 0;
-  }
+int TXLSFile::ReadCellByIndex(int Row, int ColIndex, TVarValue& Value, int& XF) {
+  if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) return 0;
   const TCellList& cells = WorkSheet()->FCells.FCellList;
   const TCellRecordList& row = cells[std::size_t(Row - 1)];
   if (!row.Sorted()) row.Sort();
   const TCellEntry& cell = row[std::size_t(ColIndex - 1)];
-  cells.ReadCell(cell, v);
+  cells.ReadCell(cell, Value);
+  XF = cell.GetXF();
   return cell.GetColumn() + 1;
 }
 

@@ -245,7 +245,7 @@ class TXLSFile : public TExcelFile {
   int ColByIndex(int Row, int ColIndex) override;
   int ColIndexCount(int Row) override;
   int ColIndex(int Row, int Col) override;
-  int GetCellValueByIndex(int Row, int ColIndex, TXlsCellValue& v) override;
+  int ReadCellByIndex(int Row, int ColIndex, TVarValue& Value, int& XF) override;
   void SetBounds(int aRangePos) override;
   int GetFirstColumn() override { return FirstColumn + 1; }
   void PrepareBlockData(int, int, int, int) override {}

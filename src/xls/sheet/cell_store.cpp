@@ -319,6 +319,41 @@ void TCellList::ReadCell(const TCellEntry& aCell, TXlsCellValue& V) const {
   V.Value = CellValue(aCell);
 }
 
+void TCellList::ReadCell(const TCellEntry& aCell, TVarValue& Value) const {
+  Value.Int = 0;
+  Value.Float = 0.0;
+  switch (aCell.Kind) {
+    case TCellKind::ckNumber:
+    case TCellKind::ckRK:
+      Value.Kind = TVarKind::vkDouble;
+      Value.Float = aCell.Kind == TCellKind::ckNumber ? aCell.Number() : DecodeRK(aCell.Lo);
+      return;
+    case TCellKind::ckLabelSST:
+      Value.Kind = TVarKind::vkUString;
+      if (FSST)
+        FSST->ReadUtf8(aCell.SSTEntry(), Value.Text);
+      else
+        Value.Text.clear();
+      return;
+    default:
+      break;
+  }
+  // The rarer cells go through their variant.
+  TCellVariant v = CellValue(aCell);
+  if (const auto* d = std::get_if<double>(&v)) {
+    Value.Kind = TVarKind::vkDouble;
+    Value.Float = *d;
+  } else if (auto* text = std::get_if<std::string>(&v)) {
+    Value.Kind = TVarKind::vkUString;
+    Value.Text.assign(*text);
+  } else if (const auto* b = std::get_if<bool>(&v)) {
+    Value.Kind = TVarKind::vkBoolean;
+    Value.Int = *b ? 1 : 0;
+  } else {
+    Value.Kind = TVarKind::vkEmpty;
+  }
+}
+
 void TCellList::SaveRowToStream(TStream& DataStream, std::size_t aRow) const {
   for (const TCellEntry& e : FList.at(aRow)) {
     if (const TCellRecord* r = Record(e)) {

@@ -9,6 +9,7 @@
 #include "xls/records/base_record.h"
 #include "xls/records/cell_value.h"
 #include "xls/records/record_list.h"
+#include "xls/render/format_value.h"
 #include "xls/sheet/strings.h"
 
 namespace xls {
@@ -185,6 +186,10 @@ class TCellList {
   // string V already holds, so a caller that reads cell after cell into one value keeps
   // one buffer.
   void ReadCell(const TCellEntry& aCell, TXlsCellValue& V) const;
+  // The value of one stored cell as the renderer takes it: a number, a Boolean, a text
+  // (an error as its text) or empty. A text goes into Value's own string, whatever
+  // Value held before, so one value read into cell after cell keeps its buffer.
+  void ReadCell(const TCellEntry& aCell, TVarValue& Value) const;
   // The cell at (Row, Col), or nullptr.
   const TCellEntry* Find(int Row, int Col) const;
   // The record a cell keeps (ckRecord), or nullptr for a cell kept in place.

@@ -134,7 +134,7 @@ void AppendAddressText(std::string& out, std::string_view s) {
   out.append(s.data() + plain, s.size() - plain);
 }
 
-bool IsTextSpecial(char c) { return c == '\\' || c == ',' || c == ';'; }
+bool IsTextSpecial(char c) { return kTextForms[static_cast<unsigned char>(c)] == TByteForm::Escaped; }
 
 // TextValue appended to out.
 void AppendTextValue(std::string& out, std::string_view s) {
@@ -285,13 +285,13 @@ class TCardBuilder {
     out_ += '\n';
   }
 
-  // Value(TextValue(text)).
+  // Property(name_and_params, TextValue(text)), without the copy of the text.
   void TextProperty(std::string_view name_and_params, std::string_view text) {
     out_ += name_and_params;
     EscapedValue(text, kTextForms, TextValue);
   }
 
-  // Value(BackslashesEscaped(text)).
+  // Value(BackslashesEscaped(text)), without the copy of the text.
   void NonTextValue(std::string_view text) { EscapedValue(text, kOtherForms, BackslashesEscaped); }
 
   // Value of the texts, each escaped, joined with the separator (the components of

@@ -242,9 +242,11 @@ int TXLSFile::ColByIndex(int Row, int ColIndex) {
 }
 
 int TXLSFile::ReadCellByIndex(int Row, int ColIndex, TVarValue& Value, int& XF) {
-  if (ColIndex < 1 || ColIndex > ColIndexCount(Row)) return 0;
-  const TCellList& cells = WorkSheet()->FCells.FCellList;
+  const TWorkSheet* ws = WorkSheet();
+  if (!ws || Row < 1 || ColIndex < 1 || std::size_t(Row - 1) >= ws->FCells.FCellList.Count()) return 0;
+  const TCellList& cells = ws->FCells.FCellList;
   const TCellRecordList& row = cells[std::size_t(Row - 1)];
+  if (std::size_t(ColIndex) > row.Count()) return 0;
   if (!row.Sorted()) row.Sort();
   const TCellEntry& cell = row[std::size_t(ColIndex - 1)];
   cells.ReadCell(cell, Value);

@@ -1,5 +1,6 @@
 #include "xls/render/date_pattern.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -23,9 +24,10 @@ bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view what) 
 }
 
 void PutNumber(std::string& out, int v, int width) {
-  std::string d = std::to_string(v);
-  if (static_cast<int>(d.size()) < width) out.append(static_cast<std::size_t>(width) - d.size(), '0');
-  out += d;
+  char d[16];
+  const auto n = static_cast<std::size_t>(std::to_chars(d, d + sizeof d, v).ptr - d);
+  if (width > 0 && n < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - n, '0');
+  out.append(d, n);
 }
 
 const std::string& AmPm(const TFormatSettings& s, bool pm) {

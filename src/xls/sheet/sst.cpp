@@ -303,8 +303,8 @@ void TSST::ReadUtf8(std::int32_t aEntry, std::string& out) const {
     out.reserve(size);
     for (std::size_t i = 0; i < len;) AppendUtf8(out, next(i));
   } else {
-    // Compressed characters are the first 256 code points: one or two UTF-8 bytes. Most
-    // are ASCII; the text is looked at eight bytes at a time.
+    // Compressed characters are the first 256 code points: one or two UTF-8 bytes. The
+    // high bytes are counted eight at a time.
     const std::uint8_t* p = c.Bytes(len);
     std::size_t high = 0;
     std::size_t i = 0;
@@ -316,17 +316,13 @@ void TSST::ReadUtf8(std::int32_t aEntry, std::string& out) const {
       out.clear();
       out.resize(len + high);
       char* o = out.data();
-      for (i = 0; i < len;) {
-        // The ASCII run up to the next high byte is copied as it is.
-        std::size_t run = i;
-        while (run + 8 <= len && HighBytes(Word(p + run)) == 0) run += 8;
-        while (run < len && p[run] < 0x80) ++run;
-        std::memcpy(o, p + i, run - i);
-        o += run - i;
-        if (run == len) break;
-        *o++ = static_cast<char>(0xC0 | p[run] >> 6);
-        *o++ = static_cast<char>(0x80 | (p[run] & 0x3F));
-        i = run + 1;
+      for (i = 0; i < len; ++i) {
+        if (p[i] < 0x80) {
+          *o++ = static_cast<char>(p[i]);
+        } else {
+          *o++ = static_cast<char>(0xC0 | p[i] >> 6);
+          *o++ = static_cast<char>(0x80 | (p[i] & 0x3F));
+        }
       }
     }
   }

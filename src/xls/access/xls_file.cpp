@@ -366,7 +366,7 @@ bool TXLSFile::GetAutoRowHeight(int aRow) {
   const int r = aRow - 1;
   if (!ws->FCells.FRowList.HasRow(r)) return true;
   // Bit 6 of the option byte: the height was set by hand.
-  return !(TRowRecordList::Options(*ws->FCells.FRowList[r]) & 0x40);
+  return !(TRowRecordList::Options(ws->FCells.FRowList.Bytes(r)) & 0x40);
 }
 
 int TXLSFile::GetRowOutlineLevel(int aRow) {

@@ -11,25 +11,44 @@ namespace xls {
 // ---- rows ----
 
 bool TRowRecordList::HasRow(int aRow) const {
-  return aRow >= 0 && std::size_t(aRow) < FList.size() && FList[std::size_t(aRow)] != nullptr;
+  if (aRow < 0 || std::size_t(aRow) >= FList.size()) return false;
+  const TSlot& slot = FList[std::size_t(aRow)];
+  return slot.Plain || slot.Record != nullptr;
 }
 
 TRowRecord* TRowRecordList::operator[](int aRow) const {
   if (!HasRow(aRow)) Fail(kErrMissingRow, {aRow});
-  return FList[std::size_t(aRow)].get();
+  const TSlot& slot = FList[std::size_t(aRow)];
+  if (!slot.Record) slot.Record = std::make_unique<TRowRecord>(kIdRow, std::vector<std::uint8_t>(slot.Body.begin(), slot.Body.end()));
+  return slot.Record.get();
+}
+
+const std::uint8_t* TRowRecordList::Bytes(int aRow) const {
+  if (!HasRow(aRow)) return nullptr;
+  const TSlot& slot = FList[std::size_t(aRow)];
+  return slot.Record ? slot.Record->Data.data() : slot.Body.data();
+}
+
+TRowRecordList::TSlot* TRowRecordList::FreeSlot(std::size_t aRow) {
+  if (aRow >= FList.size()) FList.resize(aRow + 1);
+  TSlot& slot = FList[aRow];
+  return slot.Plain || slot.Record ? nullptr : &slot;
 }
 
 void TRowRecordList::AddRecord(std::unique_ptr<TRowRecord> aRecord) {
   // The row accessors read up to offset 15; a shorter ROW record is refused here
   // rather than failing on some later lookup.
   aRecord->RequireSize(16);
-  const std::size_t row = aRecord->GetRow();
-  if (row < FList.size()) {
-    if (!FList[row]) FList[row] = std::move(aRecord);
-    return;
-  }
-  FList.resize(row);
-  FList.push_back(std::move(aRecord));
+  if (TSlot* slot = FreeSlot(aRecord->GetRow())) slot->Record = std::move(aRecord);
+}
+
+void TRowRecordList::AddPlain(const std::uint8_t* aBody) {
+  TSlot* slot = FreeSlot(U16(aBody, 0));
+  if (!slot) return;
+  std::copy(aBody, aBody + 16, slot->Body.begin());
+  // As the record object does on reading: bytes 8 and 9 are reserved and kept as 0.
+  slot->Body[8] = slot->Body[9] = 0;
+  slot->Plain = true;
 }
 
 void TRowRecordList::AddStandardRow(int aRow) {
@@ -140,8 +159,8 @@ void TCellList::Add(std::size_t aRow, const TCellEntry& aCell) {
   TCellRecordList& cells = FList[aRow];
   // The ROW record, which comes before the cells of its row, tells how many to expect.
   if (cells.Count() == 0 && FRowRecordList && FRowRecordList->HasRow(static_cast<int>(aRow))) {
-    const TRowRecord& row = *(*FRowRecordList)[static_cast<int>(aRow)];
-    const int first = row.GetU16(2), last = std::min<int>(row.GetU16(4), kMaxCol + 1);
+    const std::uint8_t* row = FRowRecordList->Bytes(static_cast<int>(aRow));
+    const int first = TRowRecordList::U16(row, 2), last = std::min<int>(TRowRecordList::U16(row, 4), kMaxCol + 1);
     if (last > first) cells.Reserve(static_cast<std::size_t>(last - first));
   }
   cells.Add(aCell);

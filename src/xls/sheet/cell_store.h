@@ -2,6 +2,7 @@
 // of a row searched by column; column settings and merged ranges.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,29 +71,53 @@ class TCellRecordList {
   mutable bool FSorted = true;
 };
 
-// ROW records by row number; a position holds the record of that row or nothing.
+// ROW records by row number; a position holds the record of that row or nothing. A ROW
+// record of the usual 16 bytes that stands alone is kept as its bytes, without a record
+// object (a sheet has one per row); the object is made when it is asked for.
 class TRowRecordList {
  public:
   std::size_t Count() const { return FList.size(); }
   bool HasRow(int aRow) const;
   // The ROW record of aRow; fails with "Missing ROW Record for row %d" when it has none.
   TRowRecord* operator[](int aRow) const;
+  // The first 16 bytes of aRow's ROW record, which its fields are read from, or nullptr
+  // when the row has none.
+  const std::uint8_t* Bytes(int aRow) const;
   // Stores the record at its row; a row that already has a record keeps the first.
   void AddRecord(std::unique_ptr<TRowRecord> aRecord);
+  // The same for the 16-byte body of a ROW record that stands alone.
+  void AddPlain(const std::uint8_t* aBody);
   // A standard row record: height 255, option byte 13 set to 1, XF 15, rest 0.
   void AddStandardRow(int aRow);
   void Clear() { FList.clear(); }
 
-  // Fields of a ROW record.
+  // Fields of a ROW record, from its first 16 bytes.
   // Bit 15 of the height word is a flag, not part of the height.
-  static std::uint16_t Height(const TRowRecord& r) { return r.GetU16(6) & 0x7FFF; }
-  static std::uint8_t Options(const TRowRecord& r) { return r.GetU8(12); }
-  static bool Hidden(const TRowRecord& r) { return Options(r) & 0x20; }
-  static bool HasOwnFormat(const TRowRecord& r) { return Options(r) & 0x80; }
-  static int Format(const TRowRecord& r) { return HasOwnFormat(r) ? (r.GetU16(14) & 0x0FFF) : 15; }
+  static std::uint16_t Height(const std::uint8_t* r) { return U16(r, 6) & 0x7FFF; }
+  static std::uint8_t Options(const std::uint8_t* r) { return r[12]; }
+  static bool Hidden(const std::uint8_t* r) { return Options(r) & 0x20; }
+  static bool HasOwnFormat(const std::uint8_t* r) { return Options(r) & 0x80; }
+  static int Format(const std::uint8_t* r) { return HasOwnFormat(r) ? (U16(r, 14) & 0x0FFF) : 15; }
+  static std::uint16_t Height(const TRowRecord& r) { return Height(r.Data.data()); }
+  static std::uint8_t Options(const TRowRecord& r) { return Options(r.Data.data()); }
+  static bool Hidden(const TRowRecord& r) { return Hidden(r.Data.data()); }
+  static bool HasOwnFormat(const TRowRecord& r) { return HasOwnFormat(r.Data.data()); }
+  static int Format(const TRowRecord& r) { return Format(r.Data.data()); }
+  static std::uint16_t U16(const std::uint8_t* r, std::size_t at) {
+    return static_cast<std::uint16_t>(r[at] | r[at + 1] << 8);
+  }
 
  private:
-  std::vector<std::unique_ptr<TRowRecord>> FList;
+  struct TSlot {
+    std::array<std::uint8_t, 16> Body{};  // a plain record's body
+    bool Plain = false;
+    // A record kept as an object: every record that is not plain, and a plain one once
+    // it was asked for (it then replaces the bytes, which are no longer read).
+    mutable std::unique_ptr<TRowRecord> Record;
+  };
+  // The slot for aRow, or nullptr when the row already has a record.
+  TSlot* FreeSlot(std::size_t aRow);
+  std::vector<TSlot> FList;
 };
 
 struct TColInfo {

@@ -130,6 +130,7 @@ bool TWorkSheet::LoadSubsection(std::unique_ptr<TBOFRecord> aBOF, TSectionLoad& 
 
 bool TWorkSheet::TakePlainRecord(TSectionLoad& Load) {
   const std::uint16_t id = Load.Header.Id;
+  if (id == kIdRow) return TakePlainRow(Load);
   const std::size_t size = PlainCellSize(id);
   if (size == 0) return false;
   const bool multiple = id == kIdMulRK || id == kIdMulBlank;
@@ -148,6 +149,21 @@ bool TWorkSheet::TakePlainRecord(TSectionLoad& Load) {
     FCells.FCellList.AddMultipleCells(id, bytes, bodySize);
   else
     FCells.FCellList.AddPlainCell(id, bytes);
+  return true;
+}
+
+// A ROW record of 16 bytes that stands alone is kept as its bytes; any other is built
+// and placed like any other record.
+bool TWorkSheet::TakePlainRow(TSectionLoad& Load) {
+  if (Load.Header.Size != 16) return false;
+  std::vector<std::uint8_t>& body = FLoad->Body;
+  const std::uint8_t* bytes = ReadRecordBodyInPlace(Load.Stream, Load.Header, body);
+  if (!StandsAlone(Load.Header)) {
+    if (bytes != body.data()) body.assign(bytes, bytes + 16);
+    Dispatch(FinishRecord(Load.Stream, Load.Header, kIdRow, body), Load);
+    return true;
+  }
+  FCells.FRowList.AddPlain(bytes);
   return true;
 }
 
@@ -295,9 +311,7 @@ void TWorkSheet::SaveRangeToStream(TStream& DataStream, int, const TXlsCellRange
 
 // ---- rows and columns ----
 
-const TRowRecord* TWorkSheet::RowRecord(int aRow) const {
-  return FCells.FRowList.HasRow(aRow) ? FCells.FRowList[aRow] : nullptr;
-}
+const std::uint8_t* TWorkSheet::RowRecord(int aRow) const { return FCells.FRowList.Bytes(aRow); }
 
 int TWorkSheet::GetColWidth(int aCol) {
   const TColInfo* c = FColumns.Get(aCol);
@@ -310,8 +324,8 @@ int TWorkSheet::GetColWidth(int aCol, bool HiddenIsZero) {
 }
 
 int TWorkSheet::GetRowHeight(int aRow) const {
-  const TRowRecord* r = RowRecord(aRow);
-  return r ? TRowRecordList::Height(*r) : FDefRowHeight;
+  const std::uint8_t* r = RowRecord(aRow);
+  return r ? TRowRecordList::Height(r) : FDefRowHeight;
 }
 
 int TWorkSheet::GetRowHeight(int aRow, bool HiddenIsZero) const {
@@ -325,8 +339,8 @@ bool TWorkSheet::GetColHidden(int aCol) {
 }
 
 bool TWorkSheet::GetRowHidden(int aRow) const {
-  const TRowRecord* r = RowRecord(aRow);
-  return r && TRowRecordList::Hidden(*r);
+  const std::uint8_t* r = RowRecord(aRow);
+  return r && TRowRecordList::Hidden(r);
 }
 
 int TWorkSheet::GetColFormat(int aCol) {
@@ -335,13 +349,13 @@ int TWorkSheet::GetColFormat(int aCol) {
 }
 
 int TWorkSheet::GetRowFormat(int aRow) const {
-  const TRowRecord* r = RowRecord(aRow);
-  return r && TRowRecordList::HasOwnFormat(*r) ? TRowRecordList::Format(*r) : -1;
+  const std::uint8_t* r = RowRecord(aRow);
+  return r && TRowRecordList::HasOwnFormat(r) ? TRowRecordList::Format(r) : -1;
 }
 
 int TWorkSheet::GetRowOutlineLevel(int aRow) const {
-  const TRowRecord* r = RowRecord(aRow);
-  return r ? (TRowRecordList::Options(*r) & 0x07) : 0;
+  const std::uint8_t* r = RowRecord(aRow);
+  return r ? (TRowRecordList::Options(r) & 0x07) : 0;
 }
 
 int TWorkSheet::GetColOutlineLevel(int aCol) {

@@ -88,9 +88,11 @@ class TWorkSheet : public TSheet {
   // The plain cells (BLANK, NUMBER, RK, BOOLERR, LABELSST of their usual size, MULRK,
   // MULBLANK) go to the cell store straight from their bodies, without a record object.
   bool TakePlainRecord(TSectionLoad& Load) override;
+  bool TakePlainRow(TSectionLoad& Load);
 
  private:
-  const TRowRecord* RowRecord(int aRow) const;
+  // The first 16 bytes of the row's ROW record, or nullptr.
+  const std::uint8_t* RowRecord(int aRow) const;
   // Takes the records that a worksheet keeps in its own structures; false leaves
   // aRecord for the lists of records kept in file order.
   bool TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad& Load);

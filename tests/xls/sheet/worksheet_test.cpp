@@ -162,6 +162,47 @@ TEST(Worksheet, CellsReadInPlaceOrCopiedAlike) {
   }
 }
 
+// ROW records kept as their bytes (16 bytes, standing alone) or as objects (continued, or
+// longer): the same fields, the first of two records for one row, and the same bytes
+// written back, bytes 8 and 9 cleared either way.
+TEST(Worksheet, RowsKeptAsBytesOrRecordsAlike) {
+  const Bytes reserved = Body().u16(2).u16(0).u16(1).u16(500).u16(0xBEEF).u16(0).u8(0x80 | 0x22).u8(1).u16(0x21);
+  Stream s;
+  s.bof()
+      .row(0, 600, 0x80 | 0x03, 0x1016)
+      .rec(0x0208, reserved)                                                   // row 2, bytes 8-9 set
+      .row(2, 900)                                                             // row 2 again: dropped
+      .row(3, 700, 0x20).rec(0x003C, Body().u8(1))                             // continued
+      .rec(0x0208, Body().u16(4).u16(0).u16(1).u16(800).zeros(8).u8(7))  // 17 bytes
+      .number(0, 0, 1)
+      .eof();
+  for (const std::size_t chunk : {std::size_t{4096}, std::size_t{7}}) {
+    TSST sst;
+    TWorkSheet ws(nullptr);
+    TChunkedRecordStream in(s.b, chunk);
+    TRecordHeader h;
+    ReadRecordHeader(in, h);
+    ws.LoadFromStream(in, h, TakeAs<TBOFRecord>(LoadRecord(in, h)), sst);
+    EXPECT_EQ(ws.GetRowHeight(0), 600);
+    EXPECT_EQ(ws.GetRowFormat(0), 0x016);
+    EXPECT_EQ(ws.GetRowOutlineLevel(0), 3);
+    EXPECT_EQ(ws.GetRowHeight(2), 500);
+    EXPECT_EQ(ws.GetRowFormat(2), 0x21);
+    EXPECT_TRUE(ws.GetRowHidden(2));
+    EXPECT_EQ(ws.GetRowHeight(3), 700);
+    EXPECT_TRUE(ws.GetRowHidden(3));
+    EXPECT_EQ(ws.GetRowHeight(4), 800);
+    EXPECT_FALSE(ws.FCells.FRowList.HasRow(1));
+    const TRowRecord& row2 = *ws.FCells.FRowList[2];
+    EXPECT_EQ(row2.GetU16(8), 0);
+    EXPECT_EQ(row2.GetU16(6), 500);
+    EXPECT_EQ(ws.FCells.FRowList[3]->TotalSize(), 4 + 16 + 4 + 1);
+    EXPECT_EQ(ws.FCells.FRowList[4]->Data.size(), 17u);
+    // Asked for once, the record is what the row's fields are read from.
+    EXPECT_EQ(ws.GetRowHeight(2), 500);
+  }
+}
+
 TEST(Worksheet, SavingWritesEveryCellRecordAsRead) {
   // Cells kept in place are written as the records they came from; a MULRK comes back
   // as single RK records; cells that keep their record (a LABEL, a NUMBER with a byte

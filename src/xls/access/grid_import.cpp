@@ -32,25 +32,6 @@ int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-// Hands a cell's value to the renderer's value. A text swaps buffers with it: reading
-// cell after cell into one value and rendering from another, both keep a buffer.
-void TakeValue(TCellVariant& v, TVarValue& out) {
-  out.Int = 0;
-  out.Float = 0.0;
-  if (const auto* d = std::get_if<double>(&v)) {
-    out.Kind = TVarKind::vkDouble;
-    out.Float = *d;
-  } else if (auto* s = std::get_if<std::string>(&v)) {
-    out.Kind = TVarKind::vkUString;
-    out.Text.swap(*s);
-  } else if (const auto* b = std::get_if<bool>(&v)) {
-    out.Kind = TVarKind::vkBoolean;
-    out.Int = *b ? 1 : 0;
-  } else {
-    out.Kind = TVarKind::vkEmpty;
-  }
-}
-
 // A CR before every LF.
 std::string CrBeforeLf(std::string s) {
   if (s.find('\n') == std::string::npos) return s;
@@ -364,7 +345,7 @@ void TXlsGridImport::ImportSheet(TExcelFile& Workbook, grid::TSheetGrid& Target)
       }
 
       if (v.IsEmpty()) continue;  // renders as "" and the fresh grid's cell is empty
-      TakeValue(v.Value, var);
+      TakeCellValue(v.Value, var);
       show(gc, gr, format);
     }
     if (props) {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
+
+#include "xls/records/cell_value.h"
 
 namespace xls {
 
@@ -49,5 +52,24 @@ struct TVarValue {
     return Kind == TVarKind::vkOleStr || Kind == TVarKind::vkString || Kind == TVarKind::vkUString;
   }
 };
+
+// Makes out hold the cell value v. A text is swapped in rather than copied: a loop that
+// reads cell after cell into one variant and renders from one value keeps both buffers.
+inline void TakeCellValue(TCellVariant& v, TVarValue& out) {
+  out.Int = 0;
+  out.Float = 0.0;
+  if (const auto* d = std::get_if<double>(&v)) {
+    out.Kind = TVarKind::vkDouble;
+    out.Float = *d;
+  } else if (auto* s = std::get_if<std::string>(&v)) {
+    out.Kind = TVarKind::vkUString;
+    out.Text.swap(*s);
+  } else if (const auto* b = std::get_if<bool>(&v)) {
+    out.Kind = TVarKind::vkBoolean;
+    out.Int = *b ? 1 : 0;
+  } else {
+    out.Kind = TVarKind::vkEmpty;
+  }
+}
 
 }  // namespace xls

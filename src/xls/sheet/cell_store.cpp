@@ -359,18 +359,7 @@ void TCellList::ReadCell(const TCellEntry& aCell, TVarValue& Value) const {
   }
   // The rarer cells go through their variant.
   TCellVariant v = CellValue(aCell);
-  if (const auto* d = std::get_if<double>(&v)) {
-    Value.Kind = TVarKind::vkDouble;
-    Value.Float = *d;
-  } else if (auto* text = std::get_if<std::string>(&v)) {
-    Value.Kind = TVarKind::vkUString;
-    Value.Text.assign(*text);
-  } else if (const auto* b = std::get_if<bool>(&v)) {
-    Value.Kind = TVarKind::vkBoolean;
-    Value.Int = *b ? 1 : 0;
-  } else {
-    Value.Kind = TVarKind::vkEmpty;
-  }
+  TakeCellValue(v, Value);
 }
 
 void TCellList::SaveRowToStream(TStream& DataStream, std::size_t aRow) const {

@@ -233,9 +233,9 @@ void TCellList::AddMultipleCells(std::uint16_t aId, const std::uint8_t* aBody, s
   }
 }
 
-void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord) {
+bool TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord) {
   // A sheet has 256 columns; a damaged record can lie past the last one.
-  if (aRecord->GetColumn() > kMaxCol) return;
+  if (aRecord->GetColumn() > kMaxCol) return false;
   TCellEntry e;
   e.Col = static_cast<std::uint8_t>(aRecord->GetColumn());
   e.Kind = TCellKind::ckRecord;
@@ -244,6 +244,7 @@ void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord) {
   const std::size_t row = aRecord->GetRow();
   FRecords.push_back(std::move(aRecord));
   Add(row, e);
+  return true;
 }
 
 void TCellList::Clear() {

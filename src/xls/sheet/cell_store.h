@@ -197,7 +197,8 @@ class TCellList {
   // wholly inside the body, and the body must hold at least the row and first column.
   void AddMultipleCells(std::uint16_t aId, const std::uint8_t* aBody, std::size_t aSize);
   // Keeps a cell record as it was read (formulas and the cells that are not plain).
-  void AddRecord(std::unique_ptr<TCellRecord> aRecord);
+  // False when the record is dropped instead (a column past the sheet's last).
+  bool AddRecord(std::unique_ptr<TCellRecord> aRecord);
   void Clear();
 
   // The value of the cell at (Row, Col), 0-based; RTFRuns, when given, receives the

@@ -280,7 +280,9 @@ bool TWorkSheet::TakeRecord(std::unique_ptr<TBaseRecord>& aRecord, TSectionLoad&
     default:
       if (IsCellId(id))
         if (auto cell = TakeAs<TCellRecord>(aRecord)) {
-          FCells.FCellList.AddRecord(std::move(cell));
+          // A dropped formula takes no STRING, ARRAY or SHRFMLA after it.
+          const bool last_formula = FLoad->LastFormula == cell.get();
+          if (!FCells.FCellList.AddRecord(std::move(cell)) && last_formula) FLoad->LastFormula = nullptr;
           return true;
         }
       return false;

@@ -356,6 +356,10 @@ TEST(Worksheet, DamagedSubstreamsFail) {
       {Stream().bof().rec(0x00E5, Body().u16(2).zeros(8)).eof(), "Error reading record"},
       {Stream().bof().rec(0x00FD, Body().u16(0).u16(0).u16(0).u32(5)).eof(),
        "Error reading Excel records. File invalid"},  // string index past the table
+      // A formula past the last column is dropped; what follows it has no formula.
+      {Stream().bof().formula(0, 256, Cached(0, 0)).string("x").eof(), "Error reading Excel records. File invalid"},
+      {Stream().bof().formula(0, 0, Cached(0, 0)).formula(1, 300, Cached(0, 0)).string("x").eof(),
+       "Error reading Excel records. File invalid"},
   };
   for (const auto& [stream, message] : table) EXPECT_EQ(LoadFailure(stream), message);
 }

@@ -81,10 +81,10 @@ std::string BreaksAsBackslashN(std::string_view s) {
 enum class TByteForm : std::uint8_t { Plain, Escaped, Break };
 using TByteForms = std::array<TByteForm, 256>;
 
-constexpr TByteForms ByteForms(std::string_view escaped) {
+constexpr TByteForms ByteForms(std::string_view escaped, bool breaks_apart = true) {
   TByteForms forms{};
   for (char c : escaped) forms[static_cast<unsigned char>(c)] = TByteForm::Escaped;
-  forms['\r'] = forms['\n'] = TByteForm::Break;
+  if (breaks_apart) forms['\r'] = forms['\n'] = TByteForm::Break;
   return forms;
 }
 
@@ -92,9 +92,13 @@ constexpr TByteForms ByteForms(std::string_view escaped) {
 // values escape only the backslash, as the reader undoes escapes in every value.
 constexpr TByteForms kTextForms = ByteForms("\\,;");
 constexpr TByteForms kOtherForms = ByteForms("\\");
+// The same escapes with line breaks kept as they stand (left to the property).
+constexpr TByteForms kTextKeepingBreaks = ByteForms("\\,;", false);
+constexpr TByteForms kOtherKeepingBreaks = ByteForms("\\", false);
 
 // Appends s with a backslash before each byte forms escapes, runs of plain bytes at
-// once. Stops at the first line break and answers false, with part of s appended.
+// once. Stops at the first line break and answers false, with part of s appended
+// (never, with forms that keep line breaks).
 bool AppendEscaped(std::string& out, std::string_view s, const TByteForms& forms) {
   std::size_t plain = 0;  // start of the run copied as it stands
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -137,16 +141,7 @@ void AppendAddressText(std::string& out, std::string_view s) {
 bool IsTextSpecial(char c) { return kTextForms[static_cast<unsigned char>(c)] == TByteForm::Escaped; }
 
 // TextValue appended to out.
-void AppendTextValue(std::string& out, std::string_view s) {
-  std::size_t plain = 0;  // start of the run copied as it stands
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (!IsTextSpecial(s[i])) continue;
-    out.append(s, plain, i - plain);
-    out += '\\';
-    plain = i;  // the character itself goes with the next run
-  }
-  out.append(s, plain);
-}
+void AppendTextValue(std::string& out, std::string_view s) { AppendEscaped(out, s, kTextKeepingBreaks); }
 
 // A text value with backslash, comma and semicolon escaped, so that a reader splits
 // list and structured values (N, ORG, ADR, CATEGORIES) only where the writer meant it.
@@ -165,10 +160,7 @@ std::string BackslashesEscaped(std::string_view s) {
   if (s.find('\\') == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size() + 4);
-  for (char c : s) {
-    if (c == '\\') out += '\\';
-    out += c;
-  }
+  AppendEscaped(out, s, kOtherKeepingBreaks);
   return out;
 }
 
